@@ -1,0 +1,48 @@
+// Powers of ten, the twelve decimal digits of a real, and the fixed-point field.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "numtext/real6.h"
+
+namespace numtext {
+
+// T[k] = 10^(4k), the Real6 nearest the exact power, for k = 0..9 (10^0 .. 10^36).
+constexpr std::array<Real6, 10> makePowerTable() {
+  std::array<Real6, 10> table{};
+  Uint128 power = 1;
+  for (int k = 0; k < 10; ++k) {
+    Fault unused = Fault::none;
+    table[k] = roundScaled(false, power, 0, unused);
+    power *= 10000;
+  }
+  return table;
+}
+inline constexpr std::array<Real6, 10> kPowersOfTen4 = makePowerTable();
+
+// 10^n for n = 0..38: T[n / 4] multiplied by 10, (n mod 4) times, each product rounded.
+constexpr Real6 powerOfTen(int n) {
+  Real6 p = kPowersOfTen4[n / 4];
+  const Real6 ten = Real6::fromInteger(10);
+  for (int i = 0; i < n % 4; ++i) {
+    Fault unused = Fault::none;
+    p = multiply(p, ten, unused);
+  }
+  return p;
+}
+
+// |x| is about D[0].D[1]D[2]... * 10^exponent; the digits are cut, not rounded.
+struct DecimalDigits {
+  std::array<char, 12> digits;
+  int exponent;
+};
+
+DecimalDigits decimalDigits(Real6 x);
+
+// The text of the fixed-point field of x with `decimals` decimals (above 11 counts as 11),
+// cut on the right to `capacity` characters (at most 255) when longer, with spaces in
+// front up to min(width, capacity) characters.
+std::string formatReal(Real6 x, int width, int decimals, int capacity = 255);
+
+}  // namespace numtext

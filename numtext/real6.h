@@ -1,0 +1,264 @@
+// Real6: the suite's six-byte real.
+//
+// Layout (byte 0 first): exponent e (bias 129, 0 means zero); bytes 1..5 the 39-bit
+// fraction, lowest byte first, with the sign in bit 7 of byte 5. Value =
+// (-1)^sign * (1 + f / 2^39) * 2^(e - 129). Inside the operations a value is kept
+// unpacked: sign, biased exponent, and the 40-bit significand m = 2^39 + f.
+//
+// Every operation that rounds goes through roundSignificand: add one half of the last
+// kept bit, carry out into the exponent, then check the exponent range (0 or below is
+// zero, above 255 is an overflow). The core operations below never stop the run; they
+// report a fault through their `fault` argument. The operators at the end of this file
+// stop the run on a fault, naming the statement where the operation stands.
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <source_location>
+
+namespace numtext {
+
+using Uint128 = unsigned __int128;
+
+// Fault codes of the real arithmetic.
+enum class Fault : int {
+  none = 0,
+  divisionByZero = 200,
+  overflow = 205,
+  invalidOperation = 207,
+};
+
+class Real6 {
+ public:
+  static constexpr int kSignificandBits = 40;
+  static constexpr int kBias = 129;
+  static constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 39;
+  static constexpr std::uint64_t kSignificandMask = (std::uint64_t{1} << 40) - 1;
+
+  constexpr Real6() = default;  // zero
+
+  // A value from its unpacked parts; `significand` must hold its leading one at bit 39
+  // and `exponent` must lie in 1..255. Zero comes from the default constructor.
+  static constexpr Real6 fromParts(bool negative, int exponent, std::uint64_t significand) {
+    Real6 r;
+    r.significand_ = significand;
+    r.exponent_ = static_cast<std::uint8_t>(exponent);
+    r.negative_ = negative;
+    return r;
+  }
+
+  static constexpr Real6 fromBytes(const std::array<std::uint8_t, 6>& bytes) {
+    if (bytes[0] == 0) return Real6();
+    std::uint64_t fraction = 0;
+    for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | bytes[i];
+    const bool negative = (fraction >> 39) & 1;
+    fraction &= kHiddenBit - 1;
+    return fromParts(negative, bytes[0], kHiddenBit | fraction);
+  }
+
+  constexpr std::array<std::uint8_t, 6> toBytes() const {
+    std::array<std::uint8_t, 6> bytes{};
+    if (isZero()) return bytes;
+    std::uint64_t fraction = significand_ & (kHiddenBit - 1);
+    if (negative_) fraction |= kHiddenBit;
+    bytes[0] = exponent_;
+    for (int i = 1; i <= 5; ++i) {
+      bytes[i] = static_cast<std::uint8_t>(fraction & 0xFF);
+      fraction >>= 8;
+    }
+    return bytes;
+  }
+
+  // Conversion from a 32-bit signed integer is exact.
+  static constexpr Real6 fromInteger(std::int32_t n);
+
+  constexpr bool isZero() const { return exponent_ == 0; }
+  constexpr bool isNegative() const { return negative_; }
+  constexpr int exponent() const { return exponent_; }
+  constexpr std::uint64_t significand() const { return significand_; }
+
+  // Negation flips the sign of a non-zero value; zero stays zero.
+  constexpr Real6 operator-() const {
+    Real6 r = *this;
+    if (!isZero()) r.negative_ = !negative_;
+    return r;
+  }
+
+  friend constexpr Real6 abs(Real6 x) {
+    x.negative_ = false;
+    return x;
+  }
+
+  // Every zero is all bytes 0, so equal values have equal parts.
+  friend constexpr bool operator==(Real6, Real6) = default;
+  friend constexpr std::strong_ordering operator<=>(Real6 a, Real6 b) {
+    if (a.negative_ != b.negative_) {
+      return a.negative_ ? std::strong_ordering::less : std::strong_ordering::greater;
+    }
+    const std::strong_ordering magnitude = a.magnitudeOrder(b);
+    return a.negative_ ? 0 <=> magnitude : magnitude;
+  }
+
+ private:
+  constexpr std::strong_ordering magnitudeOrder(Real6 b) const {
+    if (exponent_ != b.exponent_) return exponent_ <=> b.exponent_;
+    return significand_ <=> b.significand_;
+  }
+
+  std::uint64_t significand_ = 0;  // 40 bits with the hidden one; 0 for zero
+  std::uint8_t exponent_ = 0;      // biased; 0 for zero
+  bool negative_ = false;
+};
+
+// The shared rounding routine. `sig` holds the magnitude with its leading one at bit
+// 39 + extraBits, and `exponent` is the biased exponent that a value with that leading
+// one has. Rounds to nearest, ties away from zero, by adding one half of the last kept
+// bit; a carry out raises the exponent. An exponent of 0 or below gives zero, above 255
+// is an overflow.
+constexpr Real6 roundSignificand(bool negative, int exponent, Uint128 sig, int extraBits,
+                                 Fault& fault) {
+  if (extraBits > 0) {
+    sig += Uint128{1} << (extraBits - 1);
+    if (sig >> (Real6::kSignificandBits + extraBits)) {  // the rounding carried out
+      sig >>= 1;
+      ++exponent;
+    }
+    sig >>= extraBits;
+  }
+  if (exponent <= 0) return Real6();
+  if (exponent > 255) {
+    fault = Fault::overflow;
+    return Real6();
+  }
+  return Real6::fromParts(negative, exponent, static_cast<std::uint64_t>(sig));
+}
+
+// Rounds the exact or truncated value magnitude * 2^binaryExponent. The magnitude must
+// carry more bits than those it is rounded to when it has been truncated.
+constexpr Real6 roundScaled(bool negative, Uint128 magnitude, int binaryExponent, Fault& fault) {
+  if (magnitude == 0) return Real6();
+  int topBit = 127;
+  while (!((magnitude >> topBit) & 1)) --topBit;
+  const int extraBits = topBit - (Real6::kSignificandBits - 1);
+  if (extraBits < 0) magnitude <<= -extraBits;
+  return roundSignificand(negative, binaryExponent + topBit + Real6::kBias, magnitude,
+                          extraBits < 0 ? 0 : extraBits, fault);
+}
+
+constexpr Real6 Real6::fromInteger(std::int32_t n) {
+  Fault unused = Fault::none;
+  const std::int64_t wide = n;
+  return roundScaled(wide < 0, static_cast<Uint128>(wide < 0 ? -wide : wide), 0, unused);
+}
+
+// Addition by its six steps.
+constexpr Real6 add(Real6 a, Real6 b, Fault& fault) {
+  // 1. A zero operand gives the other operand, unchanged.
+  if (a.isZero()) return b;
+  if (b.isZero()) return a;
+
+  // 2. L has the larger exponent (the right operand when they are equal).
+  const Real6 L = a.exponent() > b.exponent() ? a : b;
+  const Real6 S = a.exponent() > b.exponent() ? b : a;
+  const int k = L.exponent() - S.exponent();
+  if (k >= 41) return L;
+
+  // 3. 48-bit significands: 40 bits and 8 zero guard bits; S aligned, its low bits dropped.
+  constexpr int kGuardBits = 8;
+  const std::uint64_t sigL = L.significand() << kGuardBits;
+  const std::uint64_t sigS = (S.significand() << kGuardBits) >> k;
+  constexpr std::uint64_t kTopBit48 = std::uint64_t{1} << 47;
+
+  int exponent = L.exponent();
+  bool negative = L.isNegative();
+  std::uint64_t sum;
+  if (L.isNegative() == S.isNegative()) {
+    // 4. Like signs: add; a 49-bit sum is shifted right by one, its last bit dropped.
+    sum = sigL + sigS;
+    if (sum >> 48) {
+      sum >>= 1;
+      ++exponent;
+    }
+  } else {
+    // 5. Unlike signs: the smaller magnitude from the larger, with the larger's sign.
+    if (sigL >= sigS) {
+      sum = sigL - sigS;
+    } else {
+      sum = sigS - sigL;
+      negative = S.isNegative();
+    }
+    if (sum == 0) return Real6();
+    while (!(sum & kTopBit48)) {
+      sum <<= 1;
+      if (--exponent == 0) return Real6();
+    }
+  }
+  // 6. Round: add 128 to the 48-bit value, keep its top 40 bits.
+  return roundSignificand(negative, exponent, sum, kGuardBits, fault);
+}
+
+constexpr Real6 subtract(Real6 a, Real6 b, Fault& fault) { return add(a, -b, fault); }
+
+// The exact product, rounded once.
+constexpr Real6 multiply(Real6 a, Real6 b, Fault& fault) {
+  if (a.isZero() || b.isZero()) return Real6();
+  const Uint128 product = Uint128{a.significand()} * b.significand();
+  // m_a * m_b / 2^78 lies in [1, 4); the exponent e(a) + e(b) - 129 belongs to [1, 2).
+  return roundScaled(a.isNegative() != b.isNegative(), product,
+                     a.exponent() + b.exponent() - 2 * Real6::kBias - 78, fault);
+}
+
+// The exact quotient, rounded once (a tie cannot occur).
+constexpr Real6 divide(Real6 a, Real6 b, Fault& fault) {
+  if (b.isZero()) {
+    fault = Fault::divisionByZero;
+    return Real6();
+  }
+  if (a.isZero()) return Real6();
+  // One quotient bit beyond the 40 kept; the remainder is never zero when that bit is
+  // set, so adding one half rounds to nearest.
+  const int shift = a.significand() < b.significand() ? 41 : 40;
+  const Uint128 quotient = (Uint128{a.significand()} << shift) / b.significand();
+  return roundScaled(a.isNegative() != b.isNegative(), quotient,
+                     a.exponent() - b.exponent() - shift, fault);
+}
+
+// --- Operators: the arithmetic as the programs write it ------------------------------
+
+// The right operand of an operator, with the place in the program where the operation
+// stands; a fault of the operation stops the run naming that place.
+struct Operand {
+  constexpr Operand(Real6 v, std::source_location w = std::source_location::current())
+      : value(v), where(w) {}
+  Real6 value;
+  std::source_location where;
+};
+
+// Stops the run with an arithmetic fault (defined with the fault stop).
+[[noreturn]] void arithmeticFault(Fault fault, std::source_location where);
+
+inline Real6 checked(Real6 result, Fault fault, const std::source_location& where) {
+  if (fault != Fault::none) [[unlikely]]
+    arithmeticFault(fault, where);
+  return result;
+}
+
+inline Real6 operator+(Real6 a, Operand b) {
+  Fault fault = Fault::none;
+  return checked(add(a, b.value, fault), fault, b.where);
+}
+inline Real6 operator-(Real6 a, Operand b) {
+  Fault fault = Fault::none;
+  return checked(subtract(a, b.value, fault), fault, b.where);
+}
+inline Real6 operator*(Real6 a, Operand b) {
+  Fault fault = Fault::none;
+  return checked(multiply(a, b.value, fault), fault, b.where);
+}
+inline Real6 operator/(Real6 a, Operand b) {
+  Fault fault = Fault::none;
+  return checked(divide(a, b.value, fault), fault, b.where);
+}
+
+}  // namespace numtext

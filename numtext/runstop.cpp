@@ -1,0 +1,68 @@
+#include "numtext/runstop.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "numtext/real6.h"
+#include "numtext/textfile.h"
+#include "platform/console.h"
+
+namespace numtext {
+
+std::int16_t pendingIoFault = 0;
+
+namespace {
+
+// The number of a source file: the CRC-16 (CCITT) of its base name.
+std::uint16_t sourceFileNumber(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  std::uint16_t crc = 0xFFFF;
+  for (char ch : path) {
+    crc ^= static_cast<std::uint16_t>(static_cast<std::uint8_t>(ch) << 8);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                           : static_cast<std::uint16_t>(crc << 1);
+    }
+  }
+  return crc;
+}
+
+}  // namespace
+
+void startRun() {
+  platform::startConsole();
+  platform::setExitHook(writeOutCompleted);
+}
+
+std::string faultLocation(const std::source_location& where) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X:%04X", sourceFileNumber(where.file_name()),
+                static_cast<unsigned>(where.line() & 0xFFFF));
+  return text;
+}
+
+void ioCheck(std::source_location where) {
+  endStatement();
+  if (pendingIoFault != 0) faultStop(pendingIoFault, where);
+}
+
+void faultStop(int code, std::source_location where) {
+  writeOutCompleted();
+  char text[64];
+  std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", code & 0xFF,
+                faultLocation(where).c_str());
+  platform::consoleWrite(text);
+  platform::exitProcess(code);
+}
+
+void finishRun() {
+  writeOutCompleted();
+  platform::exitProcess(0);
+}
+
+void arithmeticFault(Fault fault, std::source_location where) {
+  faultStop(static_cast<int>(fault), where);
+}
+
+}  // namespace numtext

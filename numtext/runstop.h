@@ -1,0 +1,32 @@
+// The ends of a run: the check after each statement, the fault stop with its message line,
+// and the normal end.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+namespace numtext {
+
+// The code of a failed text operation, 0 when none is pending.
+extern std::int16_t pendingIoFault;
+
+// Called first by every program: console channels, the break signal, the exit hook that
+// writes out the completed output of files still open at a stop.
+void startRun();
+
+// The check after every opening, closing and read or write statement: stops the run
+// when a fault is pending. Marks the end of the statement for the files being written.
+void ioCheck(std::source_location where = std::source_location::current());
+
+// Writes "Runtime error NNN at SSSS:OOOO." (CR LF) on standard output and ends the run
+// with the code's low 8 bits as exit code. SSSS numbers the source file, OOOO is the line.
+[[noreturn]] void faultStop(int code, std::source_location where = std::source_location::current());
+
+// The normal end: exit code 0, no message.
+[[noreturn]] void finishRun();
+
+// "SSSS:OOOO" for a place in the program.
+std::string faultLocation(const std::source_location& where);
+
+}  // namespace numtext

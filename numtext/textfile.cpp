@@ -1,0 +1,293 @@
+#include "numtext/textfile.h"
+
+#include <string>
+
+#include "numtext/decimal.h"
+#include "numtext/runstop.h"
+#include "numtext/tokens.h"
+#include "platform/console.h"
+
+namespace numtext {
+
+namespace {
+
+constexpr std::uint8_t kCtrlZ = 26;
+constexpr std::uint8_t kCR = 13;
+constexpr std::uint8_t kLF = 10;
+constexpr std::size_t kRealTokenLimit = 64;
+constexpr std::size_t kIntegerTokenLimit = 32;
+constexpr int kEnd = -1;
+
+// Disk files open for writing, for writing out their completed text at a stop.
+constexpr int kMaxOutputs = 16;
+TextFile* openOutputs[kMaxOutputs] = {};
+
+void record(int code) {
+  if (pendingIoFault == 0) pendingIoFault = static_cast<std::int16_t>(code);
+}
+
+void registerOutput(TextFile& file) {
+  for (TextFile*& slot : openOutputs) {
+    if (slot == nullptr) {
+      slot = &file;
+      return;
+    }
+  }
+}
+
+void unregisterOutput(TextFile& file) {
+  for (TextFile*& slot : openOutputs) {
+    if (slot == &file) slot = nullptr;
+  }
+}
+
+TextFile makeConsole(FileKind kind, FileMode mode) {
+  TextFile file;
+  file.name = kind == FileKind::keyboard ? "keyboard" : "screen";
+  file.kind = kind;
+  file.mode = mode;
+  return file;
+}
+
+// --- Reading ---------------------------------------------------------------------
+
+// Fills the buffer: up to 128 bytes of a disk file, or one keyboard line with CR LF.
+bool fill(TextFile& file) {
+  if (file.ended) return false;
+  file.position = 0;
+  file.count = 0;
+  if (file.kind == FileKind::keyboard) {
+    std::string line;
+    if (!platform::consoleReadLine(line)) {
+      file.ended = true;
+      return false;
+    }
+    line.resize(std::min<std::size_t>(line.size(), TextFile::kBufferSize - 2));
+    for (char ch : line) file.buffer[file.count++] = static_cast<std::uint8_t>(ch);
+    file.buffer[file.count++] = kCR;
+    file.buffer[file.count++] = kLF;
+    return true;
+  }
+  std::size_t got = 0;
+  const int code = platform::osRead(file.handle, file.buffer.data(), file.buffer.size(), got);
+  if (code != 0) record(code);
+  if (code != 0 || got == 0) {
+    file.ended = true;
+    return false;
+  }
+  file.count = static_cast<int>(got);
+  return true;
+}
+
+int peek(TextFile& file) {
+  if (file.position >= file.count && !fill(file)) return kEnd;
+  return file.buffer[file.position];
+}
+
+bool readable(TextFile& file) {
+  if (pendingIoFault != 0) return false;
+  if (file.mode != FileMode::reading) {
+    record(104);
+    return false;
+  }
+  return true;
+}
+
+// Passes over blanks and control characters (not Ctrl-Z), then collects up to `limit`
+// characters above 32. An empty token means the end of the file or a Ctrl-Z.
+std::string readToken(TextFile& file, std::size_t limit) {
+  std::string token;
+  int ch;
+  while ((ch = peek(file)) != kEnd && ch <= 32 && ch != kCtrlZ) ++file.position;
+  if (ch == kEnd && file.kind == FileKind::keyboard && pendingIoFault == 0) {
+    // The question waits for a number and no more lines can come: end as a break does.
+    platform::breakExit();
+  }
+  while (token.size() < limit && (ch = peek(file)) != kEnd && ch > 32) {
+    token += static_cast<char>(ch);
+    ++file.position;
+  }
+  return token;
+}
+
+// --- Writing ---------------------------------------------------------------------
+
+void passOn(TextFile& file) {
+  if (file.position == 0) return;
+  if (file.kind == FileKind::screen) {
+    platform::consoleWrite(std::string_view(reinterpret_cast<const char*>(file.buffer.data()),
+                                            static_cast<std::size_t>(file.position)));
+  } else {
+    const int code = platform::osWrite(file.handle, file.buffer.data(),
+                                       static_cast<std::size_t>(file.position));
+    if (code != 0) record(code);
+  }
+  file.position = 0;
+  file.completed = 0;
+}
+
+void put(TextFile& file, std::string_view bytes) {
+  if (pendingIoFault != 0) return;
+  if (file.mode != FileMode::writing) {
+    record(105);
+    return;
+  }
+  for (char ch : bytes) {
+    file.buffer[file.position++] = static_cast<std::uint8_t>(ch);
+    if (file.position == TextFile::kBufferSize) {
+      passOn(file);
+      if (pendingIoFault != 0) return;
+    }
+  }
+}
+
+void putField(TextFile& file, std::string_view text, int width) {
+  if (width > static_cast<int>(text.size())) {
+    put(file, std::string(static_cast<std::size_t>(width) - text.size(), ' '));
+  }
+  put(file, text);
+}
+
+// Closes the handle of an open disk file and returns the channel to closed.
+void release(TextFile& file) {
+  if (file.mode == FileMode::writing) {
+    passOn(file);
+    unregisterOutput(file);
+  }
+  const int code = platform::osClose(file.handle);
+  if (code != 0) record(code);
+  file.handle = platform::kNoHandle;
+  file.mode = FileMode::closed;
+}
+
+void open(TextFile& file, std::string_view name, FileMode mode) {
+  if (pendingIoFault != 0) return;
+  if (file.mode != FileMode::closed && file.kind == FileKind::disk) release(file);
+  if (pendingIoFault != 0) return;
+  file = TextFile();
+  file.name = std::string(name.substr(0, TextFile::kMaxNameLength));
+  const int code = mode == FileMode::reading ? platform::osOpenRead(file.name, file.handle)
+                                             : platform::osCreate(file.name, file.handle);
+  if (code != 0) {
+    record(code);
+    return;
+  }
+  file.mode = mode;
+  if (mode == FileMode::writing) registerOutput(file);
+}
+
+}  // namespace
+
+TextFile& keyboard() {
+  static TextFile file = makeConsole(FileKind::keyboard, FileMode::reading);
+  return file;
+}
+
+TextFile& screen() {
+  static TextFile file = makeConsole(FileKind::screen, FileMode::writing);
+  return file;
+}
+
+void openRead(TextFile& file, std::string_view name) { open(file, name, FileMode::reading); }
+
+void openWrite(TextFile& file, std::string_view name) { open(file, name, FileMode::writing); }
+
+void closeFile(TextFile& file) {
+  if (pendingIoFault != 0) return;
+  if (file.mode == FileMode::closed) {
+    record(103);
+    return;
+  }
+  if (file.kind != FileKind::disk) {
+    passOn(file);  // the console is never closed; pending screen text is passed on
+    return;
+  }
+  release(file);
+}
+
+Real6 readReal(TextFile& file) {
+  if (!readable(file)) return Real6();
+  const std::string token = readToken(file, kRealTokenLimit);
+  if (token.empty()) return Real6();
+  const std::optional<Real6> value = convertRealToken(token);
+  if (!value) {
+    record(106);
+    return Real6();
+  }
+  return *value;
+}
+
+std::int32_t readInteger(TextFile& file) {
+  if (!readable(file)) return 0;
+  const std::string token = readToken(file, kIntegerTokenLimit);
+  if (token.empty()) return 0;
+  const std::optional<std::int32_t> value = convertIntegerToken(token);
+  if (!value) {
+    record(106);
+    return 0;
+  }
+  return *value;
+}
+
+// Passes up to and including the next CR or LF; a LF right after the CR is passed too.
+// Stops before a Ctrl-Z and at the end of the file.
+void skipLine(TextFile& file) {
+  if (!readable(file)) return;
+  int ch;
+  while ((ch = peek(file)) != kEnd && ch != kCtrlZ) {
+    ++file.position;
+    if (ch == kLF) return;
+    if (ch == kCR) {
+      if (file.position < file.count || file.kind == FileKind::disk) {
+        if (peek(file) == kLF) ++file.position;
+      }
+      return;
+    }
+  }
+}
+
+void writeText(TextFile& file, std::string_view text, int width) { putField(file, text, width); }
+
+void writeChar(TextFile& file, char ch, int width) {
+  putField(file, std::string_view(&ch, 1), width);
+}
+
+void writeInteger(TextFile& file, std::int32_t n, int width) {
+  putField(file, std::to_string(n), width);
+}
+
+void writeReal(TextFile& file, Real6 x, int width, int decimals) {
+  putField(file, formatReal(x, 0, decimals), width);
+}
+
+void writeLineEnd(TextFile& file) { put(file, "\r\n"); }
+
+void endStatement() {
+  for (TextFile* file : openOutputs) {
+    if (file != nullptr) file->completed = file->position;
+  }
+  passOn(screen());
+}
+
+void flushScreen() { passOn(screen()); }
+
+// Runs once at a stop (from the fault stop or the break signal): pending screen text is
+// shown, and each file still open for writing gets the text of its completed statements.
+void writeOutCompleted() {
+  TextFile& out = screen();
+  if (out.position > 0) {
+    platform::consoleWrite(std::string_view(reinterpret_cast<const char*>(out.buffer.data()),
+                                            static_cast<std::size_t>(out.position)));
+    out.position = 0;
+  }
+  for (TextFile*& file : openOutputs) {
+    if (file == nullptr) continue;
+    if (file->completed > 0) {
+      platform::osWrite(file->handle, file->buffer.data(),
+                        static_cast<std::size_t>(file->completed));
+    }
+    file = nullptr;
+  }
+}
+
+}  // namespace numtext

@@ -1,0 +1,58 @@
+// TextFile: a buffered text channel on a disk file or the console, with number reading
+// and field writing. A failed operation records its code in pendingIoFault; while a fault
+// is pending every read, write and skipLine does nothing and every read gives 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "numtext/real6.h"
+#include "platform/osfile.h"
+
+namespace numtext {
+
+enum class FileMode { closed, reading, writing };
+enum class FileKind { disk, keyboard, screen };
+
+struct TextFile {
+  static constexpr int kBufferSize = 128;
+  static constexpr std::size_t kMaxNameLength = 79;
+
+  std::string name;
+  FileMode mode = FileMode::closed;
+  FileKind kind = FileKind::disk;
+  platform::FileHandle handle = platform::kNoHandle;
+  std::array<std::uint8_t, kBufferSize> buffer{};
+  int position = 0;   // next byte to read or to fill
+  int count = 0;      // valid bytes when reading
+  int completed = 0;  // writing: bytes of statements that have ended (see ioCheck)
+  bool ended = false; // reading: no more bytes can come
+};
+
+// The console channels, open for the whole run.
+TextFile& keyboard();
+TextFile& screen();
+
+void openRead(TextFile& file, std::string_view name);
+void openWrite(TextFile& file, std::string_view name);
+void closeFile(TextFile& file);
+
+Real6 readReal(TextFile& file);
+std::int32_t readInteger(TextFile& file);
+void skipLine(TextFile& file);
+
+void writeText(TextFile& file, std::string_view text, int width = 0);
+void writeChar(TextFile& file, char ch, int width = 0);
+void writeInteger(TextFile& file, std::int32_t n, int width = 0);
+void writeReal(TextFile& file, Real6 x, int width, int decimals);
+void writeLineEnd(TextFile& file);
+
+// Used by the ends of a run: marks the text written so far as the end of a statement
+// (passing screen text on), and writes out what completed statements left in buffers.
+void endStatement();
+void writeOutCompleted();
+void flushScreen();
+
+}  // namespace numtext

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the programs, and runs them on the bundled examples.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --preset default
+cmake --build --preset default
+scripts/run-examples.sh
