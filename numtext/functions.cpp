@@ -1,8 +1,9 @@
 #include "numtext/functions.h"
 
+#include <quadmath.h>
+
 #include <cmath>
 #include <cstdint>
-#include <quadmath.h>
 
 namespace numtext {
 
@@ -130,19 +131,22 @@ Real6 exponential(Real6 x, Fault& fault) {
 
 Real6 sqrt(Real6 x, std::source_location where) {
   Fault fault = Fault::none;
-  return checked(squareRoot(x, fault), fault, where);
+  const Real6 result = squareRoot(x, fault);
+  return checked(result, fault, where);
 }
 
 Real6 sin(Real6 x) { return sine(x); }
 
 Real6 ln(Real6 x, std::source_location where) {
   Fault fault = Fault::none;
-  return checked(naturalLog(x, fault), fault, where);
+  const Real6 result = naturalLog(x, fault);
+  return checked(result, fault, where);
 }
 
 Real6 exp(Real6 x, std::source_location where) {
   Fault fault = Fault::none;
-  return checked(exponential(x, fault), fault, where);
+  const Real6 result = exponential(x, fault);
+  return checked(result, fault, where);
 }
 
 }  // namespace numtext

@@ -246,19 +246,23 @@ inline Real6 checked(Real6 result, Fault fault, const std::source_location& wher
 
 inline Real6 operator+(Real6 a, Operand b) {
   Fault fault = Fault::none;
-  return checked(add(a, b.value, fault), fault, b.where);
+  const Real6 result = add(a, b.value, fault);
+  return checked(result, fault, b.where);
 }
 inline Real6 operator-(Real6 a, Operand b) {
   Fault fault = Fault::none;
-  return checked(subtract(a, b.value, fault), fault, b.where);
+  const Real6 result = subtract(a, b.value, fault);
+  return checked(result, fault, b.where);
 }
 inline Real6 operator*(Real6 a, Operand b) {
   Fault fault = Fault::none;
-  return checked(multiply(a, b.value, fault), fault, b.where);
+  const Real6 result = multiply(a, b.value, fault);
+  return checked(result, fault, b.where);
 }
 inline Real6 operator/(Real6 a, Operand b) {
   Fault fault = Fault::none;
-  return checked(divide(a, b.value, fault), fault, b.where);
+  const Real6 result = divide(a, b.value, fault);
+  return checked(result, fault, b.where);
 }
 
 }  // namespace numtext

@@ -118,8 +118,8 @@ void passOn(TextFile& file) {
     platform::consoleWrite(std::string_view(reinterpret_cast<const char*>(file.buffer.data()),
                                             static_cast<std::size_t>(file.position)));
   } else {
-    const int code = platform::osWrite(file.handle, file.buffer.data(),
-                                       static_cast<std::size_t>(file.position));
+    const int code =
+        platform::osWrite(file.handle, file.buffer.data(), static_cast<std::size_t>(file.position));
     if (code != 0) record(code);
   }
   file.position = 0;

@@ -25,10 +25,10 @@ struct TextFile {
   FileKind kind = FileKind::disk;
   platform::FileHandle handle = platform::kNoHandle;
   std::array<std::uint8_t, kBufferSize> buffer{};
-  int position = 0;   // next byte to read or to fill
-  int count = 0;      // valid bytes when reading
-  int completed = 0;  // writing: bytes of statements that have ended (see ioCheck)
-  bool ended = false; // reading: no more bytes can come
+  int position = 0;    // next byte to read or to fill
+  int count = 0;       // valid bytes when reading
+  int completed = 0;   // writing: bytes of statements that have ended (see ioCheck)
+  bool ended = false;  // reading: no more bytes can come
 };
 
 // The console channels, open for the whole run.

@@ -42,8 +42,7 @@ constexpr std::optional<std::int32_t> convertIntegerToken(std::string_view token
     }
     // The 32-bit pattern, then the sign.
     const auto pattern = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
-    return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(pattern))
-                    : pattern;
+    return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(pattern)) : pattern;
   }
   if (pos == token.size()) return std::nullopt;
   for (; pos < token.size(); ++pos) {

@@ -1,9 +1,10 @@
 #include "platform/osfile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace platform {
 
@@ -17,32 +18,45 @@ struct ErrnoCode {
 // errno -> fault code. Codes below 100 are the operating system's own numbers, 101 is a
 // disk that took a write only in part, 150 + n the critical-error numbers.
 constexpr ErrnoCode kErrnoCodes[] = {
-    {ENOENT, 2},         // file not found
-    {ENOTDIR, 3},        // path not found: a part of the path is not a directory
-    {ENAMETOOLONG, 3},   // path not found: the name cannot be resolved
-    {ELOOP, 3},          // path not found: too many symbolic links
-    {EMFILE, 4},         // too many open files
-    {ENFILE, 4},         // too many open files in the system
-    {EACCES, 5},         // access denied
-    {EPERM, 5},          // access denied
-    {EISDIR, 5},         // access denied: the name is a directory
-    {ETXTBSY, 5},        // access denied: the file is busy
-    {EBADF, 6},          // invalid file handle
-    {ENOMEM, 8},         // not enough memory
-    {EINVAL, 12},        // invalid file access
-    {EXDEV, 17},         // not the same device
-    {ENOSPC, 101},       // disk full
-    {EFBIG, 101},        // disk full: the file may not grow
-    {EDQUOT, 101},       // disk full: quota reached
-    {EROFS, 150},        // write-protected disk
-    {ENXIO, 152},        // drive not ready
-    {ENODEV, 152},       // drive not ready
-    {EIO, 162},          // general failure
+    {ENOENT, 2},        // file not found
+    {ENOTDIR, 3},       // path not found: a part of the path is not a directory
+    {ENAMETOOLONG, 3},  // path not found: the name cannot be resolved
+    {ELOOP, 3},         // path not found: too many symbolic links
+    {EMFILE, 4},        // too many open files
+    {ENFILE, 4},        // too many open files in the system
+    {EACCES, 5},        // access denied
+    {EPERM, 5},         // access denied
+    {EISDIR, 5},        // access denied: the name is a directory
+    {ETXTBSY, 5},       // access denied: the file is busy
+    {EBADF, 6},         // invalid file handle
+    {ENOMEM, 8},        // not enough memory
+    {EINVAL, 12},       // invalid file access
+    {EXDEV, 17},        // not the same device
+    {ENOSPC, 101},      // disk full
+    {EFBIG, 101},       // disk full: the file may not grow
+    {EDQUOT, 101},      // disk full: quota reached
+    {EROFS, 150},       // write-protected disk
+    {ENXIO, 152},       // drive not ready
+    {ENODEV, 152},      // drive not ready
+    {EIO, 162},         // general failure
 };
 
 constexpr int kUnlistedErrnoCode = 162;  // any other failure: general failure
 
 int lastFault() { return faultCodeForErrno(errno); }
+
+// A name that is not found is "path not found" when its folder does not exist either.
+int openFault(const std::string& name) {
+  const int err = errno;
+  if (err == ENOENT) {
+    const std::size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+      struct stat st {};
+      if (::stat(name.substr(0, slash).c_str(), &st) != 0) return 3;
+    }
+  }
+  return faultCodeForErrno(err);
+}
 
 }  // namespace
 
@@ -59,7 +73,7 @@ int osOpenRead(const std::string& name, FileHandle& handle) {
   do {
     fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return lastFault();
+  if (fd < 0) return openFault(name);
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
@@ -75,7 +89,7 @@ int osCreate(const std::string& name, FileHandle& handle) {
   do {
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return lastFault();
+  if (fd < 0) return openFault(name);
   handle = fd;
   return 0;
 }

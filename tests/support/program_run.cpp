@@ -130,12 +130,4 @@ RunResult runProgram(const fs::path& program, const fs::path& dir, const RunOpti
   return result;
 }
 
-fs::path programPath(const std::string& name) {
-#ifdef PROGRAM_DIR
-  return fs::path(PROGRAM_DIR) / name;
-#else
-  return fs::path(name);
-#endif
-}
-
 }  // namespace testsupport

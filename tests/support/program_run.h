@@ -49,6 +49,12 @@ RunResult runProgram(const std::filesystem::path& program, const std::filesystem
                      const RunOptions& options = {});
 
 // The path of a built program, from the compile definition PROGRAM_DIR of the test.
-std::filesystem::path programPath(const std::string& name);
+inline std::filesystem::path programPath(const std::string& name) {
+#ifdef PROGRAM_DIR
+  return std::filesystem::path(PROGRAM_DIR) / name;
+#else
+  return std::filesystem::path(name);
+#endif
+}
 
 }  // namespace testsupport

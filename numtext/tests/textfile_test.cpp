@@ -1,0 +1,238 @@
+#include "numtext/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "numtext/decimal.h"
+#include "numtext/runstop.h"
+#include "numtext/tokens.h"
+#include "tests/support/program_run.h"
+
+namespace numtext {
+namespace {
+
+std::string shown(std::optional<Real6> v) {
+  return v ? formatReal(*v, 0, 6) : std::string("fault");
+}
+std::string shown(std::optional<std::int32_t> v) {
+  return v ? std::to_string(*v) : std::string("fault");
+}
+
+TEST(NumberTokens, TableOfTokens) {
+  struct Case {
+    const char* token;
+    const char* asReal;
+    const char* asInteger;
+  };
+  const Case cases[] = {
+      {"+5", "5.000000", "5"},
+      {"5.", "5.000000", "fault"},
+      {".5", "0.500000", "fault"},
+      {".", "0.000000", "fault"},
+      {"-.", "0.000000", "fault"},
+      {"1e-40", "0.000000", "fault"},
+      {"1e$10", "10000000000000000.000000", "fault"},
+      {"1E-5", "0.000010", "fault"},
+      {"1e+2", "100.000000", "fault"},
+      {"-", "fault", "fault"},
+      {"+", "fault", "fault"},
+      {"$", "fault", "fault"},
+      {"e5", "fault", "fault"},
+      {"1e", "fault", "fault"},
+      {"1.2.3", "fault", "fault"},
+      {"12a", "fault", "fault"},
+      {"1,5", "fault", "fault"},
+      {"1.5,2.5", "fault", "fault"},
+      {"$1F", "fault", "31"},
+      {"-$1F", "fault", "-31"},
+      {"$FFFFFFFF", "fault", "-1"},
+      {"$100000000", "fault", "fault"},
+      {"1e39", "fault", "fault"},
+      {"2e38", "fault", "fault"},
+      {"1e64", "fault", "fault"},
+      {"1e63", "fault", "fault"},
+      {"1e-63", "0.000000", "fault"},
+      {"2147483647", "2147483647.000000", "2147483647"},
+      {"2147483648", "2147483648.000000", "fault"},
+      {"-2147483648", "-2147483648.000000", "-2147483648"},
+      {"-2147483649", "-2147483649.000000", "fault"},
+      {"70000", "70000.000000", "70000"},
+      {"5.0", "5.000000", "fault"},
+      {"1e2", "100.000000", "fault"},
+      {"0000000000000000000000000000000000000001", "1.000000", "1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shown(convertRealToken(c.token)), c.asReal) << c.token;
+    EXPECT_EQ(shown(convertIntegerToken(c.token)), c.asInteger) << c.token;
+  }
+  EXPECT_EQ(static_cast<std::int16_t>(*convertIntegerToken("70000")), 4464);
+}
+
+TEST(NumberTokens, ShortTokensReadAsTheNearestReal) {
+  // At most 12 significant digits with n in -17..17: the nearest Real6.
+  EXPECT_EQ(*convertRealToken("9.8"), 9.8_r);
+  EXPECT_EQ(convertRealToken("9.8")->toBytes(),
+            (std::array<std::uint8_t, 6>{0x84, 0xCD, 0xCC, 0xCC, 0xCC, 0x1C}));
+  // Many digits after the point divide by 10^36 first.
+  EXPECT_EQ(shown(convertRealToken("0.0000000000000000000000000000000000000001e40")), "1.000000");
+}
+
+// Reading through a disk file.
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pendingIoFault = 0; }
+  void TearDown() override {
+    if (file.mode != FileMode::closed) {
+      pendingIoFault = 0;
+      closeFile(file);
+    }
+    pendingIoFault = 0;
+  }
+  void openWith(const std::string& bytes) {
+    dir.write("in.txt", bytes);
+    openRead(file, (dir / "in.txt").string());
+    ASSERT_EQ(pendingIoFault, 0);
+  }
+  testsupport::ScratchDir dir;
+  TextFile file;
+};
+
+TEST_F(TextFileTest, TokensAcrossLinesAndBufferFills) {
+  // The third token straddles the first 128-byte fill.
+  std::string bytes = "1\r\n\r\n  2\t";
+  bytes += std::string(126 - bytes.size(), ' ') + "345 6\r\n";
+  openWith(bytes);
+  EXPECT_EQ(readInteger(file), 1);
+  EXPECT_EQ(readInteger(file), 2);
+  EXPECT_EQ(readInteger(file), 345);
+  EXPECT_EQ(readReal(file), 6_r);
+  EXPECT_EQ(readReal(file), Real6());  // end of the file: 0, no fault
+  EXPECT_EQ(readInteger(file), 0);
+  EXPECT_EQ(pendingIoFault, 0);
+}
+
+TEST_F(TextFileTest, TokenLimits) {
+  const std::string real64 = std::string(61, '0') + "1.5";  // 64 characters
+  const std::string int32 = std::string(31, '0') + "7";     // 32 characters
+  openWith(real64 + "5 " + int32 + "8\r\n");
+  EXPECT_EQ(readReal(file), 1.5_r);
+  EXPECT_EQ(readInteger(file), 5);  // the 65th character begins the next token
+  EXPECT_EQ(readInteger(file), 7);
+  EXPECT_EQ(readInteger(file), 8);
+  EXPECT_EQ(pendingIoFault, 0);
+}
+
+TEST_F(TextFileTest, CtrlZEndsTheText) {
+  openWith("1 2\x1a 3\r\n4\r\n");
+  EXPECT_EQ(readInteger(file), 1);
+  EXPECT_EQ(readInteger(file), 2);
+  EXPECT_EQ(readInteger(file), 0);
+  skipLine(file);
+  EXPECT_EQ(readInteger(file), 0);
+  EXPECT_EQ(pendingIoFault, 0);
+}
+
+TEST_F(TextFileTest, SkipLineEndsAtCrLfCrOrLf) {
+  openWith("1 a b\r\n2 x\n3 y\r4 z\r\n\r\n5");
+  int got[5];
+  for (int& v : got) {
+    v = readInteger(file);
+    skipLine(file);
+  }
+  EXPECT_EQ(got[0], 1);
+  EXPECT_EQ(got[1], 2);
+  EXPECT_EQ(got[2], 3);
+  EXPECT_EQ(got[3], 4);
+  EXPECT_EQ(got[4], 5);  // the empty line is passed over by the token rule
+  EXPECT_EQ(pendingIoFault, 0);
+}
+
+TEST_F(TextFileTest, LfOnlyFileReadsLineByLine) {
+  openWith("0.5 7 words\n0.25 -3\n");
+  EXPECT_EQ(readReal(file), 0.5_r);
+  EXPECT_EQ(readInteger(file), 7);
+  skipLine(file);
+  EXPECT_EQ(readReal(file), 0.25_r);
+  EXPECT_EQ(readInteger(file), -3);
+  skipLine(file);
+  EXPECT_EQ(readReal(file), Real6());
+}
+
+TEST_F(TextFileTest, AfterAFaultTheStatementDoesNothing) {
+  openWith("1,5 2 3\r\n4\r\n");
+  EXPECT_EQ(readReal(file), Real6());
+  EXPECT_EQ(pendingIoFault, 106);
+  EXPECT_EQ(readReal(file), Real6());  // nothing is read while the fault is pending
+  skipLine(file);
+  pendingIoFault = 0;
+  EXPECT_EQ(readInteger(file), 2);
+}
+
+TEST_F(TextFileTest, OperationsOnChannelsInTheWrongMode) {
+  TextFile closed;
+  closeFile(closed);
+  EXPECT_EQ(pendingIoFault, 103);
+  pendingIoFault = 0;
+  EXPECT_EQ(readInteger(closed), 0);
+  EXPECT_EQ(pendingIoFault, 104);
+  pendingIoFault = 0;
+  writeText(closed, "x");
+  EXPECT_EQ(pendingIoFault, 105);
+  pendingIoFault = 0;
+  openWith("1\r\n");
+  writeText(file, "x");
+  EXPECT_EQ(pendingIoFault, 105);
+}
+
+TEST_F(TextFileTest, OpenFaultsCarryTheSystemCodes) {
+  TextFile f;
+  openRead(f, (dir / "missing.txt").string());
+  EXPECT_EQ(pendingIoFault, 2);
+  EXPECT_EQ(f.mode, FileMode::closed);
+  pendingIoFault = 0;
+  openRead(f, (dir / "no" / "such.txt").string());
+  EXPECT_EQ(pendingIoFault, 3);
+  pendingIoFault = 0;
+  openWrite(f, dir.path().string());
+  EXPECT_EQ(pendingIoFault, 5);
+  pendingIoFault = 0;
+  openRead(f, dir.path().string());
+  EXPECT_EQ(pendingIoFault, 5);
+  pendingIoFault = 0;
+  openWrite(f, "/dev/full");
+  EXPECT_EQ(pendingIoFault, 0);
+  writeText(f, "x");
+  closeFile(f);
+  EXPECT_EQ(pendingIoFault, 101);
+}
+
+TEST_F(TextFileTest, WrittenFieldsAndLineEnds) {
+  TextFile out;
+  openWrite(out, (dir / "out.txt").string());
+  writeText(out, "ab", 4);
+  writeChar(out, 'c', 2);
+  writeInteger(out, -31);
+  writeInteger(out, 7, 3);
+  writeReal(out, -2.5_r, 6, 1);
+  writeLineEnd(out);
+  writeText(out, std::string(200, 'x'));
+  closeFile(out);
+  EXPECT_EQ(pendingIoFault, 0);
+  EXPECT_EQ(*dir.read("out.txt"), "  ab c-31  7  -2.5\r\n" + std::string(200, 'x'));
+}
+
+TEST_F(TextFileTest, OpeningAnOpenFileClosesItFirst) {
+  TextFile out;
+  openWrite(out, (dir / "a.txt").string());
+  writeText(out, "first");
+  openWrite(out, (dir / "b.txt").string());
+  writeText(out, "second");
+  closeFile(out);
+  EXPECT_EQ(*dir.read("a.txt"), "first");
+  EXPECT_EQ(*dir.read("b.txt"), "second");
+}
+
+}  // namespace
+}  // namespace numtext
