@@ -1,0 +1,300 @@
+// The forced, damped vibration of two masses. Mass 1 stands on spring 1 and a damper that
+// rest on mass 2; mass 2 stands on the ground spring 2. A sine force of amplitude m1 * g
+// acts on mass 1 during the first half of the simulated span. The program reads the
+// masses, the static deflections, the initial state and the number of steps from dan.txt,
+// steps the equations of motion with a fixed step and writes the table of the states and
+// the largest absolute values to its result file.
+//
+// One source, three programs; the build chooses (sim/CMakeLists.txt):
+//   VIB_RESULT_FILE   the name of the result file
+//   VIB_STEP_RULE     euler or heun
+//   VIB_DAMPING       two, half or one: the damping factor, and with it the formula for c
+#include <cstdint>
+#include <string_view>
+
+#include "numtext/functions.h"
+#include "numtext/real6.h"
+#include "numtext/runstop.h"
+#include "numtext/textfile.h"
+#include "numtext/tokens.h"
+
+namespace {
+
+using numtext::closeFile;
+using numtext::finishRun;
+using numtext::ioCheck;
+using numtext::openRead;
+using numtext::openWrite;
+using numtext::readInteger;
+using numtext::readReal;
+using numtext::Real6;
+using numtext::skipLine;
+using numtext::TextFile;
+using numtext::writeLineEnd;
+using numtext::writeReal;
+using numtext::writeText;
+using numtext::operator""_r;
+
+// --- Build settings ------------------------------------------------------------------
+
+enum class StepRule { euler, heun };
+enum class Damping { two, half, one };
+
+constexpr StepRule kStepRule = StepRule::VIB_STEP_RULE;
+constexpr Damping kDamping = Damping::VIB_DAMPING;
+constexpr std::string_view kResultFile = VIB_RESULT_FILE;
+constexpr std::string_view kProgramName = VIB_PROGRAM_NAME;
+constexpr std::string_view kVersion = VIB_VERSION;
+
+// --- Records and tables --------------------------------------------------------------
+
+// Row i of the tables.
+struct SimState {
+  Real6 t, y1, y2, V1, V2;
+};
+
+// The run constants, fixed before the first step.
+struct SimConstants {
+  Real6 m1, m2, g, k1, k2, c, omega, Tmax, h;
+};
+
+// What a step rule gives for row i+1; the driver sets t itself.
+struct StepResult {
+  Real6 y1, V1, y2, V2;
+};
+
+// A run fills rows 1 to n+2, so the largest n of the 16-bit range needs 32769 rows.
+constexpr std::int32_t kLastRow = 32767 + 2;
+
+SimState row[kLastRow + 1];  // numbered from 1; entry 0 is not used
+
+// --- Equations of motion -------------------------------------------------------------
+
+// Acceleration of mass 1. The force acts while t is strictly below Tmax / 2.
+Real6 accel1(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 t, const SimConstants& sim) {
+  if (sim.Tmax / 2_r > t) {
+    return (((-sim.k1 * (y1 - y2)) - ((V1 - V2) * sim.c)) +
+            ((sim.m1 * sim.g) * sin(sim.omega * t))) /
+           sim.m1;
+  }
+  return ((-sim.k1 * (y1 - y2)) - ((V1 - V2) * sim.c)) / sim.m1;
+}
+
+// Acceleration of mass 2; it does not depend on t.
+Real6 accel2(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 /*t*/, const SimConstants& sim) {
+  return ((((y1 - y2) * sim.k1) + ((V1 - V2) * sim.c)) - (sim.k2 * y2)) / sim.m2;
+}
+
+// --- Step rules ----------------------------------------------------------------------
+
+// Explicit Euler: every new value from row i alone.
+StepResult eulerStep(const SimState& r, const SimConstants& sim) {
+  const Real6 h = sim.h;
+  StepResult next;
+  next.y1 = (h * r.V1) + r.y1;
+  next.V1 = (accel1(r.y1, r.y2, r.V1, r.V2, r.t, sim) * h) + r.V1;
+  next.y2 = (h * r.V2) + r.y2;
+  next.V2 = (accel2(r.y1, r.y2, r.V1, r.V2, r.t, sim) * h) + r.V2;
+  return next;
+}
+
+// Heun: an Euler prediction of the state at t + h, then each velocity corrected with the
+// mean of the accelerations at both ends, each displacement with the mean of the start
+// velocity and the predicted one (formed as (V + V) + a * h, not from the prediction).
+StepResult heunStep(const SimState& r, const SimConstants& sim) {
+  const Real6 h = sim.h;
+
+  // 1. Accelerations at row i.
+  const Real6 a1 = accel1(r.y1, r.y2, r.V1, r.V2, r.t, sim);
+  const Real6 a2 = accel2(r.y1, r.y2, r.V1, r.V2, r.t, sim);
+
+  // 2. Predicted state.
+  const Real6 y1p = (h * r.V1) + r.y1;
+  const Real6 y2p = (h * r.V2) + r.y2;
+  const Real6 V1p = (a1 * h) + r.V1;
+  const Real6 V2p = (a2 * h) + r.V2;
+  const Real6 tp = r.t + h;
+
+  // 3. Accelerations at the predicted state.
+  const Real6 a1p = accel1(y1p, y2p, V1p, V2p, tp, sim);
+  const Real6 a2p = accel2(y1p, y2p, V1p, V2p, tp, sim);
+
+  // 4. The new row.
+  StepResult next;
+  next.y1 = ((((r.V1 + r.V1) + (a1 * h)) * h) / 2_r) + r.y1;
+  next.V1 = (((a1 + a1p) * h) / 2_r) + r.V1;
+  next.y2 = ((((r.V2 + r.V2) + (a2 * h)) * h) / 2_r) + r.y2;
+  next.V2 = (((a2 + a2p) * h) / 2_r) + r.V2;
+  return next;
+}
+
+StepResult stepRule(const SimState& r, const SimConstants& sim) {
+  if constexpr (kStepRule == StepRule::heun) {
+    return heunStep(r, sim);
+  } else {
+    return eulerStep(r, sim);
+  }
+}
+
+// c = dampingFactor * (m1 + m2) * g / ((d1 + d2) * omega), in the build's own form.
+Real6 dampingCoefficient(Real6 m1, Real6 m2, Real6 d1, Real6 d2, Real6 g, Real6 omega) {
+  if constexpr (kDamping == Damping::two) {
+    return (((m1 + m2) * 2_r) * g) / ((d1 + d2) * omega);
+  } else if constexpr (kDamping == Damping::half) {
+    return ((m1 + m2) * g) / (((d1 + d2) * 2_r) * omega);
+  } else {
+    return ((m1 + m2) * g) / ((d1 + d2) * omega);
+  }
+}
+
+// --- Output --------------------------------------------------------------------------
+
+// One table line: t with width 3, the states with width 8, all with 3 decimals.
+void writeRow(TextFile& result, const SimState& r) {
+  writeReal(result, r.t, 3, 3);
+  writeReal(result, r.y1, 8, 3);
+  writeReal(result, r.y2, 8, 3);
+  writeReal(result, r.V1, 8, 3);
+  writeReal(result, r.V2, 8, 3);
+  writeLineEnd(result);
+  ioCheck();
+}
+
+// --help and --version answer and end the run; any other argument is ignored.
+void answerOptions(int argc, char** argv) {
+  for (int a = 1; a < argc; ++a) {
+    const std::string_view option = argv[a];
+    if (option != "--help" && option != "--version") continue;
+    TextFile& screen = numtext::screen();
+    writeText(screen, kProgramName);
+    writeText(screen, " ");
+    writeText(screen, kVersion);
+    writeLineEnd(screen);
+    if (option == "--help") {
+      writeText(screen, "Forced, damped vibration of two masses, ");
+      writeText(screen, kStepRule == StepRule::heun ? "Heun step" : "Euler step");
+      writeText(screen, kDamping == Damping::two    ? ", damping factor 2."
+                        : kDamping == Damping::half ? ", damping factor 0.5."
+                                                    : ", damping factor 1.");
+      writeLineEnd(screen);
+      writeText(screen, "Reads dan.txt in the current folder: m1 m2 d1 d2 y10 y20 V10 V20 n.");
+      writeLineEnd(screen);
+      writeText(screen, "Writes ");
+      writeText(screen, kResultFile);
+      writeText(screen, ": t y1 y2 V1 V2 for rows 1 to n+1, then the largest absolute");
+      writeLineEnd(screen);
+      writeText(screen, "values. Exit code 0, or a fault code after a \"Runtime error\" line.");
+      writeLineEnd(screen);
+    }
+    ioCheck();
+    finishRun();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  numtext::startRun();
+  answerOptions(argc, argv);
+
+  TextFile dan;
+  TextFile result;
+  SimConstants sim;
+
+  // 1-2. Open dan.txt, create the result file.
+  openRead(dan, "dan.txt");
+  ioCheck();
+  openWrite(result, kResultFile);
+  ioCheck();
+
+  // 3. The input record in one read.
+  const Real6 m1 = readReal(dan);
+  const Real6 m2 = readReal(dan);
+  const Real6 d1 = readReal(dan);
+  const Real6 d2 = readReal(dan);
+  const Real6 y10 = readReal(dan);
+  const Real6 y20 = readReal(dan);
+  const Real6 V10 = readReal(dan);
+  const Real6 V20 = readReal(dan);
+  const std::int16_t n = static_cast<std::int16_t>(readInteger(dan));  // its low 16 bits
+  skipLine(dan);
+  ioCheck();
+
+  // 4. Gravity.
+  const Real6 g = 9.8_r;
+  sim.m1 = m1;
+  sim.m2 = m2;
+  sim.g = g;
+
+  // 5-12. Derived constants.
+  sim.k1 = (m1 * g) / d1;
+  sim.k2 = ((m1 + m2) * g) / d2;
+  sim.omega = sqrt((sim.k1 + sim.k2) / (m1 + m2));
+  sim.c = dampingCoefficient(m1, m2, d1, d2, g, sim.omega);
+  const Real6 T1 = sqrt(m1 / sim.k1) * 6.28_r;
+  const Real6 T2 = sqrt(m2 / sim.k2) * 6.28_r;
+  if (T1 > T2) {
+    sim.Tmax = 3_r * T1;
+  } else {
+    sim.Tmax = 3_r * T2;
+  }
+  sim.h = sim.Tmax / Real6::fromInteger(n);
+
+  // 13. Row 1 from the input.
+  row[1] = SimState{Real6(), y10, y20, V10, V20};
+
+  // 14. Header.
+  writeText(result, "  t       y1      y2      V1      V2");
+  writeLineEnd(result);
+  ioCheck();
+
+  // 15-17. Step loop: row i+1 is computed, then row i is written, for i = 1 to n+1. The
+  // test follows the body, so the body runs at least once.
+  std::int32_t i = 1;
+  do {
+    row[i + 1].t = row[i].t + sim.h;
+    const StepResult next = stepRule(row[i], sim);
+    row[i + 1].y1 = next.y1;
+    row[i + 1].V1 = next.V1;
+    row[i + 1].y2 = next.y2;
+    row[i + 1].V2 = next.V2;
+    writeRow(result, row[i]);
+    i = i + 1;
+  } while (!(i > n + 1));
+
+  // 18-19. The largest absolute values over rows 1 to n; an equal value does not replace
+  // the held one.
+  Real6 maxy1 = abs(row[1].y1);
+  Real6 maxy2 = abs(row[1].y2);
+  Real6 maxV1 = abs(row[1].V1);
+  Real6 maxV2 = abs(row[1].V2);
+  for (std::int32_t j = 2; j <= n; ++j) {
+    if (abs(row[j].y1) > maxy1) maxy1 = abs(row[j].y1);
+    if (abs(row[j].y2) > maxy2) maxy2 = abs(row[j].y2);
+    if (abs(row[j].V1) > maxV1) maxV1 = abs(row[j].V1);
+    if (abs(row[j].V2) > maxV2) maxV2 = abs(row[j].V2);
+  }
+
+  // 20. Empty line, labels, values.
+  writeLineEnd(result);
+  ioCheck();
+  writeText(result, "   maxy1   ");
+  writeText(result, "maxy2   ");
+  writeText(result, "maxV1   ");
+  writeText(result, "maxV2  ");
+  writeLineEnd(result);
+  ioCheck();
+  writeReal(result, maxy1, 8, 3);
+  writeReal(result, maxy2, 8, 3);
+  writeReal(result, maxV1, 8, 3);
+  writeReal(result, maxV2, 8, 3);
+  writeLineEnd(result);
+  ioCheck();
+
+  // 21-22. Close both files and end.
+  closeFile(dan);
+  ioCheck();
+  closeFile(result);
+  ioCheck();
+  finishRun();
+}
