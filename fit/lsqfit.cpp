@@ -1,0 +1,207 @@
+// lsqfitv1 and lsqfitv2: the least-squares polynomial of a degree the user chooses,
+// fitted to the points of the data file. The report holds the normal equations before
+// and after the elimination and the polynomial. One source; the build names the files.
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "fit/normalequations.h"
+#include "numtext/runstop.h"
+#include "numtext/textfile.h"
+#include "platform/console.h"
+
+namespace {
+
+using fit::FitTables;
+using numtext::ioCheck;
+using numtext::keyboard;
+using numtext::Real6;
+using numtext::screen;
+using numtext::TextFile;
+
+constexpr std::string_view programName = FIT_PROGRAM_NAME;
+constexpr std::string_view dataFileName = FIT_DATA_FILE;
+constexpr std::string_view reportFileName = FIT_REPORT_FILE;
+
+TextFile dataFile;
+TextFile reportFile;
+
+// --- Report ----------------------------------------------------------------------
+
+void writeReportLine(std::string_view text,
+                     std::source_location where = std::source_location::current()) {
+  writeText(reportFile, text);
+  writeLineEnd(reportFile);
+  ioCheck(where);
+}
+
+// The row layout: each element " ", 9 wide with 5 decimals, " "; then the row end "  ",
+// the right-hand side 10 wide with 5 decimals, and the line end.
+void writeElement(Real6 x) {
+  writeText(reportFile, " ");
+  writeReal(reportFile, x, 9, 5);
+  writeText(reportFile, " ");
+  ioCheck();
+}
+
+void writeRowEnd(Real6 x) {
+  writeText(reportFile, "  ");
+  writeReal(reportFile, x, 10, 5);
+  writeLineEnd(reportFile);
+  ioCheck();
+}
+
+void writeSystemRow(const FitTables& t, int row) {
+  const int N = t.degree + 1;
+  for (int col = 1; col <= N; ++col) writeElement(t.normalMatrix[row][col]);
+  writeRowEnd(t.rhs[row]);
+}
+
+// " V=c1+(c2)t^1+(c3)t^2...", each coefficient with 4 decimals; no line end follows.
+void writePolynomial(const FitTables& t) {
+  const int N = t.degree + 1;
+  writeText(reportFile, " V=");
+  writeReal(reportFile, t.coef[1], 4, 4);
+  ioCheck();
+  for (int k = 2; k <= N; ++k) {
+    writeText(reportFile, "+(");
+    writeReal(reportFile, t.coef[k], 4, 4);
+    writeText(reportFile, ")t^");
+    writeInteger(reportFile, k - 1);
+    ioCheck();
+  }
+}
+
+// --- Dialogue --------------------------------------------------------------------
+
+void writeConsoleLine(std::string_view text,
+                      std::source_location where = std::source_location::current()) {
+  writeText(screen(), text);
+  writeLineEnd(screen());
+  ioCheck(where);
+}
+
+// The first integer token of the next keyboard line; the rest of the line is ignored.
+// The variable is 16-bit and keeps the low 16 bits of the token.
+std::int16_t readAnswer(std::source_location where = std::source_location::current()) {
+  const auto answer = static_cast<std::int16_t>(readInteger(keyboard()));
+  skipLine(keyboard());
+  ioCheck(where);
+  return answer;
+}
+
+// The first number on the next line of the data file; the rest of that line is skipped.
+Real6 readDataValue() {
+  const Real6 value = readReal(dataFile);
+  skipLine(dataFile);
+  ioCheck();
+  return value;
+}
+
+// A degree is possible when the system of degree + 1 equations fits the tables and
+// there are at least as many points as coefficients.
+bool degreePossible(const FitTables& t) {
+  return t.degree >= 0 && t.degree <= fit::kMaxDegree && t.degree + 1 <= t.pointCount;
+}
+
+void runFit() {
+  static FitTables t;
+
+  // 1. The title, before anything is asked.
+  writeReportLine("Metod naimen`hih kvadratov");
+
+  // 2. The number of points; a count below 1 is refused and asked again.
+  writeConsoleLine("Vvedite kolichestvo tochek");
+  t.pointCount = readAnswer();
+  while (t.pointCount < 1) {
+    writeConsoleLine("Nevernoe kolichestvo tochek");
+    writeConsoleLine("Vvedite kolichestvo tochek");
+    t.pointCount = readAnswer();
+  }
+
+  // 3. The abscissae, then the ordinates, one value a line.
+  for (int i = 1; i <= t.pointCount; ++i) t.abscissa[i] = readDataValue();
+  for (int i = 1; i <= t.pointCount; ++i) t.ordinate[i] = readDataValue();
+
+  // 4, 5. The degree, asked until it is possible.
+  writeConsoleLine("Vvedite stepen` polinoma");
+  t.degree = readAnswer();
+  while (!degreePossible(t)) {
+    writeConsoleLine("Takoi polinom nevozmozhen");
+    writeConsoleLine("Vvedite stepen` polinoma");
+    t.degree = readAnswer();
+  }
+  const int N = t.degree + 1;
+
+  // 6, 7. The normal equations, each entry written as soon as it is computed; the
+  // right-hand side of a row after all the entries of that row.
+  writeReportLine("Ishodnaya matrica (D/F)");
+  for (int row = 1; row <= N; ++row) {
+    for (int col = 1; col <= N; ++col) {
+      t.normalMatrix[row][col] = fit::normalEntry(t, row, col);
+      writeElement(t.normalMatrix[row][col]);
+    }
+    t.rhs[row] = fit::rhsEntry(t, row);
+    writeRowEnd(t.rhs[row]);
+  }
+
+  // 8, 9. The reduced system.
+  fit::eliminate(t);
+  writeReportLine("   Poluchenaya matrica (D/F)");
+  for (int row = 1; row <= N; ++row) writeSystemRow(t, row);
+
+  // 10, 11. The polynomial.
+  fit::backSubstitute(t);
+  writeReportLine("Poluchenyi polinom");
+  writePolynomial(t);
+}
+
+// --help and --version are the only options; any other argument is ignored.
+bool answeredOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help") {
+      std::printf(
+          "Usage: %s\n"
+          "Fits a least-squares polynomial to points read from %s in the current folder.\n"
+          "Asks on the console for the number of points and the degree (0 to 15, less than\n"
+          "the number of points). The file holds the times t, one a line, then the values V,\n"
+          "one a line. Writes the normal equations before and after the elimination and the\n"
+          "polynomial to %s in the current folder.\n"
+          "Exit code 0 after a complete run; a run-time error ends with its code, Ctrl-C\n"
+          "with 255.\n",
+          argv[0], dataFileName.data(), reportFileName.data());
+      return true;
+    }
+    if (argument == "--version") {
+      std::printf("%s %s\n", programName.data(), VIB_VERSION);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (answeredOption(argc, argv)) return 0;
+  numtext::startRun();
+
+  // 1. Clear the screen, cursor at the top left.
+  platform::clearScreen();
+  // 2, 3. Open the data file, create the report.
+  openRead(dataFile, dataFileName);
+  ioCheck();
+  openWrite(reportFile, reportFileName);
+  ioCheck();
+  // 4. The fit.
+  runFit();
+  // 5. Close the data file, then the report.
+  closeFile(dataFile);
+  ioCheck();
+  closeFile(reportFile);
+  ioCheck();
+  // 6. Exit code 0, nothing more on the console.
+  numtext::finishRun();
+}

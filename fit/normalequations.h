@@ -1,0 +1,50 @@
+// The numerical core of the fit programs: the normal equations of the least-squares
+// polynomial, their Gaussian elimination without pivoting, and back substitution.
+// Every table is indexed from 1; entry 0 is never used.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "numtext/real6.h"
+
+namespace fit {
+
+using numtext::Real6;
+
+// Up to 32767 points (the largest count a 16-bit integer holds) and a system of at most
+// 16 x 16, so the degree is at most 15.
+inline constexpr int kMaxPoints = 32767;
+inline constexpr int kMaxSize = 16;
+inline constexpr int kMaxDegree = kMaxSize - 1;
+
+// The tables of one run, held by the fit routine for the length of the run.
+struct FitTables {
+  std::array<Real6, kMaxPoints + 1> abscissa{};  // the times t of the points, in file order
+  std::array<Real6, kMaxPoints + 1> ordinate{};  // the values V of the points
+  std::array<Real6, kMaxSize + 1> rhs{};         // right-hand side of the normal equations
+  std::array<Real6, kMaxSize + 1> coef{};        // coef[k] multiplies t^(k-1)
+  std::array<std::array<Real6, kMaxSize + 1>, kMaxSize + 1> normalMatrix{};  // [row][col]
+  std::int16_t degree = 0;
+  std::int16_t pointCount = 0;
+};
+
+// x to the power p (p >= 0): exp(P * ln x) for x > 0, with P the Real6 of p; for x = 0,
+// 1 when p = 0 and 0 otherwise; for x < 0, (-1)^p * exp(P * ln |x|).
+Real6 powerOf(Real6 x, std::int16_t p);
+
+// The sum of powerOf(abscissa[i], row + col - 2) over the points, in their order.
+Real6 normalEntry(const FitTables& tables, int row, int col);
+
+// The sum of powerOf(abscissa[i], row - 1) * ordinate[i] over the points, in their order.
+Real6 rhsEntry(const FitTables& tables, int row);
+
+// Reduces normalMatrix and rhs (rows and columns 1..degree + 1) in place: each row is
+// divided by its pivot and reduced by the rows above it. No pivot search, no test of the
+// pivot: a zero pivot stops the run with the division fault.
+void eliminate(FitTables& tables);
+
+// Sets coef[1..degree + 1] from the reduced system; the diagonal is taken as one.
+void backSubstitute(FitTables& tables);
+
+}  // namespace fit
