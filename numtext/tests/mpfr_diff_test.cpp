@@ -1,0 +1,161 @@
+// The arithmetic and the standard functions against MPFR, on random operands.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "numtext/decimal.h"
+#include "numtext/functions.h"
+#include "numtext/tests/mpfr_oracle.h"
+
+namespace numtext {
+namespace {
+
+using oracle::Expected;
+using oracle::Number;
+using oracle::RandomReals;
+
+// The number of random cases: VIB_DIFF_COUNT overrides the default (the long run uses 10^7).
+long caseCount(long fallback) {
+  const char* text = std::getenv("VIB_DIFF_COUNT");
+  return text != nullptr ? std::atol(text) : fallback;
+}
+
+std::string describe(Real6 x) {
+  char text[64];
+  const auto b = x.toBytes();
+  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X", b[0], b[1], b[2], b[3], b[4],
+                b[5]);
+  return text;
+}
+
+using CoreOp = Real6 (*)(Real6, Real6, Fault&);
+using MpfrOp = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+// Rounded to nearest with ties away from zero, as the Real6 operations round.
+int roundAway(MpfrOp op, mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) {
+  mpfr_round_nearest_away_begin(r);
+  return mpfr_round_nearest_away_end(r, op(r, a, b, MPFR_RNDN));
+}
+
+void checkBinary(const char* name, CoreOp core, MpfrOp op, long count, bool likeSigns) {
+  RandomReals random(0x5EED0000 + static_cast<unsigned>(name[0]));
+  Number a, b, result;
+  long failures = 0;
+  for (long i = 0; i < count && failures < 10; ++i) {
+    // One case in four near the ends of the exponent range.
+    Real6 x, y;
+    switch (i % 4) {
+      case 0:
+        x = random.any(200, 255);
+        y = random.any(100, 255);
+        break;
+      case 1:
+        x = random.any(1, 60);
+        y = random.any(1, 160);
+        break;
+      default:
+        x = random.any();
+        y = random.any();
+        break;
+    }
+    if (i % 2) std::swap(x, y);
+    if (likeSigns && x.isNegative() != y.isNegative()) y = -y;
+    a.set(x);
+    b.set(y);
+    roundAway(op, result.get(), a.get(), b.get());
+    const Expected expected = result.toReal6();
+    Fault fault = Fault::none;
+    const Real6 got = core(x, y, fault);
+    const bool overflow = fault == Fault::overflow;
+    if (overflow != expected.overflow || (!overflow && got != expected.value)) {
+      ++failures;
+      ADD_FAILURE() << name << " " << describe(x) << " , " << describe(y) << ": got "
+                    << describe(got) << (overflow ? " (overflow)" : "") << ", expected "
+                    << describe(expected.value) << (expected.overflow ? " (overflow)" : "");
+    }
+  }
+}
+
+TEST(AgainstMpfr, Multiply) {
+  checkBinary("multiply", multiply, mpfr_mul, caseCount(1000000), false);
+}
+TEST(AgainstMpfr, Divide) { checkBinary("divide", divide, mpfr_div, caseCount(1000000), false); }
+TEST(AgainstMpfr, AddLikeSigns) { checkBinary("add", add, mpfr_add, caseCount(1000000), true); }
+
+TEST(AgainstMpfr, SquareRoot) {
+  RandomReals random(77);
+  Number a, result;
+  long failures = 0;
+  const long count = caseCount(1000000);
+  for (long i = 0; i < count && failures < 10; ++i) {
+    const Real6 x = random.any(1, 255, false);
+    a.set(x);
+    mpfr_round_nearest_away_begin(result.get());
+    mpfr_round_nearest_away_end(result.get(), mpfr_sqrt(result.get(), a.get(), MPFR_RNDN));
+    Fault fault = Fault::none;
+    const Real6 got = squareRoot(x, fault);
+    if (got != result.toReal6().value) {
+      ++failures;
+      ADD_FAILURE() << "sqrt " << describe(x) << ": got " << describe(got);
+    }
+  }
+}
+
+// The functions: the Real6 nearest the exact value (ties cannot occur).
+using FunctionCore = Real6 (*)(Real6);
+using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
+void checkFunction(const char* name, FunctionCore core, MpfrFunction fn, long count,
+                   Real6 (*argument)(RandomReals&)) {
+  RandomReals random(0xF00D + static_cast<unsigned>(name[0]) + static_cast<unsigned>(name[1]));
+  Number a, result;
+  long failures = 0;
+  for (long i = 0; i < count && failures < 10; ++i) {
+    const Real6 x = argument(random);
+    a.set(x);
+    fn(result.get(), a.get(), MPFR_RNDN);
+    const Real6 expected = result.toReal6().value;
+    const Real6 got = core(x);
+    if (got != expected) {
+      ++failures;
+      ADD_FAILURE() << name << " " << describe(x) << ": got " << describe(got) << ", expected "
+                    << describe(expected);
+    }
+  }
+}
+
+TEST(AgainstMpfr, Sine) {
+  checkFunction("sin", sine, mpfr_sin, caseCount(1000000) / 5, [](RandomReals& r) {
+    return r.any(108, 136);  // 2^-21 up to 2^7
+  });
+}
+
+TEST(AgainstMpfr, NaturalLog) {
+  checkFunction(
+      "ln",
+      [](Real6 x) {
+        Fault f = Fault::none;
+        return naturalLog(x, f);
+      },
+      [](mpfr_ptr r, mpfr_srcptr a, mpfr_rnd_t rnd) {
+        const int t = mpfr_log(r, a, rnd);
+        if (!mpfr_zero_p(r) && mpfr_get_exp(r) <= -26) mpfr_set_zero(r, 1);
+        return t;
+      },
+      caseCount(1000000) / 5, [](RandomReals& r) { return r.any(1, 255, false); });
+}
+
+TEST(AgainstMpfr, Exponential) {
+  // Positive arguments up to 64 (the negative ones are reciprocals by the Real6 division).
+  checkFunction(
+      "exp",
+      [](Real6 x) {
+        Fault f = Fault::none;
+        return exponential(x, f);
+      },
+      mpfr_exp, caseCount(1000000) / 5, [](RandomReals& r) { return r.any(100, 135, false); });
+}
+
+}  // namespace
+}  // namespace numtext
