@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <source_location>
@@ -112,38 +113,41 @@ class Real6 {
 };
 
 // The shared rounding routine. `sig` holds the magnitude with its leading one at bit
-// 39 + extraBits, and `exponent` is the biased exponent that a value with that leading
-// one has. Rounds to nearest, ties away from zero, by adding one half of the last kept
-// bit; a carry out raises the exponent. An exponent of 0 or below gives zero, above 255
-// is an overflow.
-constexpr Real6 roundSignificand(bool negative, int exponent, Uint128 sig, int extraBits,
+// 39 + extraBits (extraBits up to 24), and `exponent` is the biased exponent that a value
+// with that leading one has. Rounds to nearest, ties away from zero, by adding one half of
+// the last kept bit; a carry out raises the exponent. An exponent of 0 or below gives zero,
+// above 255 is an overflow.
+//
+// The bits below `sig` may have been cut off before: half of the last kept bit lies within
+// `sig`, so a value cut off below it rounds as the exact value does.
+constexpr Real6 roundSignificand(bool negative, int exponent, std::uint64_t sig, int extraBits,
                                  Fault& fault) {
   if (extraBits > 0) {
-    sig += Uint128{1} << (extraBits - 1);
-    if (sig >> (Real6::kSignificandBits + extraBits)) {  // the rounding carried out
+    // Keep one bit below the last kept bit, add one there (one half), drop it.
+    sig = ((sig >> (extraBits - 1)) + 1) >> 1;
+    if (sig >> Real6::kSignificandBits) {  // the rounding carried out
       sig >>= 1;
       ++exponent;
     }
-    sig >>= extraBits;
   }
   if (exponent <= 0) return Real6();
   if (exponent > 255) {
     fault = Fault::overflow;
     return Real6();
   }
-  return Real6::fromParts(negative, exponent, static_cast<std::uint64_t>(sig));
+  return Real6::fromParts(negative, exponent, sig);
 }
 
-// Rounds the exact or truncated value magnitude * 2^binaryExponent. The magnitude must
-// carry more bits than those it is rounded to when it has been truncated.
+// Rounds the value magnitude * 2^binaryExponent, exact or cut off far below the last kept
+// bit: the magnitude is brought to 64 bits, its leading one at bit 63, then rounded.
 constexpr Real6 roundScaled(bool negative, Uint128 magnitude, int binaryExponent, Fault& fault) {
   if (magnitude == 0) return Real6();
-  int topBit = 127;
-  while (!((magnitude >> topBit) & 1)) --topBit;
-  const int extraBits = topBit - (Real6::kSignificandBits - 1);
-  if (extraBits < 0) magnitude <<= -extraBits;
-  return roundSignificand(negative, binaryExponent + topBit + Real6::kBias, magnitude,
-                          extraBits < 0 ? 0 : extraBits, fault);
+  const auto high = static_cast<std::uint64_t>(magnitude >> 64);
+  const auto low = static_cast<std::uint64_t>(magnitude);
+  const int topBit = high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(low);
+  const std::uint64_t sig =
+      topBit >= 63 ? static_cast<std::uint64_t>(magnitude >> (topBit - 63)) : low << (63 - topBit);
+  return roundSignificand(negative, binaryExponent + topBit + Real6::kBias, sig, 24, fault);
 }
 
 constexpr Real6 Real6::fromInteger(std::int32_t n) {
@@ -203,10 +207,12 @@ constexpr Real6 subtract(Real6 a, Real6 b, Fault& fault) { return add(a, -b, fau
 // The exact product, rounded once.
 constexpr Real6 multiply(Real6 a, Real6 b, Fault& fault) {
   if (a.isZero() || b.isZero()) return Real6();
+  // m_a * m_b / 2^78 lies in [1, 4): one more in the exponent when it is 2 or more.
   const Uint128 product = Uint128{a.significand()} * b.significand();
-  // m_a * m_b / 2^78 lies in [1, 4); the exponent e(a) + e(b) - 129 belongs to [1, 2).
-  return roundScaled(a.isNegative() != b.isNegative(), product,
-                     a.exponent() + b.exponent() - 2 * Real6::kBias - 78, fault);
+  const int carry = static_cast<int>(product >> 79);
+  const auto sig = static_cast<std::uint64_t>(product >> (15 + carry));  // leading one at 63
+  return roundSignificand(a.isNegative() != b.isNegative(),
+                          a.exponent() + b.exponent() - Real6::kBias + carry, sig, 24, fault);
 }
 
 // The exact quotient, rounded once (a tie cannot occur).
@@ -216,12 +222,16 @@ constexpr Real6 divide(Real6 a, Real6 b, Fault& fault) {
     return Real6();
   }
   if (a.isZero()) return Real6();
-  // One quotient bit beyond the 40 kept; the remainder is never zero when that bit is
-  // set, so adding one half rounds to nearest.
-  const int shift = a.significand() < b.significand() ? 41 : 40;
-  const Uint128 quotient = (Uint128{a.significand()} << shift) / b.significand();
-  return roundScaled(a.isNegative() != b.isNegative(), quotient,
-                     a.exponent() - b.exponent() - shift, fault);
+  // 41 quotient bits, one beyond the 40 kept; the remainder is never zero when that bit
+  // is set, so adding one half rounds to nearest. Long division in two 64-bit steps.
+  const std::uint64_t ma = a.significand(), mb = b.significand();
+  const int shift = ma < mb ? 41 : 40;  // the quotient's leading one at bit 40
+  const std::uint64_t high = (ma << (shift - 24)) / mb;
+  const std::uint64_t rest = (ma << (shift - 24)) % mb;
+  const std::uint64_t quotient = (high << 24) | ((rest << 24) / mb);
+  return roundSignificand(a.isNegative() != b.isNegative(),
+                          a.exponent() - b.exponent() + Real6::kBias - (shift - 40), quotient, 1,
+                          fault);
 }
 
 // --- Operators: the arithmetic as the programs write it ------------------------------
