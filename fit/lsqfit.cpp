@@ -30,7 +30,7 @@ TextFile reportFile;
 // --- Report ----------------------------------------------------------------------
 
 void writeReportLine(std::string_view text,
-                     std::source_location where = std::source_location::current()) {
+                     numtext::SourcePlace where = numtext::SourcePlace::current()) {
   writeText(reportFile, text);
   writeLineEnd(reportFile);
   ioCheck(where);
@@ -76,7 +76,7 @@ void writePolynomial(const FitTables& t) {
 // --- Dialogue --------------------------------------------------------------------
 
 void writeConsoleLine(std::string_view text,
-                      std::source_location where = std::source_location::current()) {
+                      numtext::SourcePlace where = numtext::SourcePlace::current()) {
   writeText(screen(), text);
   writeLineEnd(screen());
   ioCheck(where);
@@ -84,7 +84,7 @@ void writeConsoleLine(std::string_view text,
 
 // The first integer token of the next keyboard line; the rest of the line is ignored.
 // The variable is 16-bit and keeps the low 16 bits of the token.
-std::int16_t readAnswer(std::source_location where = std::source_location::current()) {
+std::int16_t readAnswer(numtext::SourcePlace where = numtext::SourcePlace::current()) {
   const auto answer = static_cast<std::int16_t>(readInteger(keyboard()));
   skipLine(keyboard());
   ioCheck(where);

@@ -129,7 +129,7 @@ Real6 exponential(Real6 x, Fault& fault) {
   return expNearest(x);
 }
 
-Real6 sqrt(Real6 x, std::source_location where) {
+Real6 sqrt(Real6 x, SourcePlace where) {
   Fault fault = Fault::none;
   const Real6 result = squareRoot(x, fault);
   return checked(result, fault, where);
@@ -137,13 +137,13 @@ Real6 sqrt(Real6 x, std::source_location where) {
 
 Real6 sin(Real6 x) { return sine(x); }
 
-Real6 ln(Real6 x, std::source_location where) {
+Real6 ln(Real6 x, SourcePlace where) {
   Fault fault = Fault::none;
   const Real6 result = naturalLog(x, fault);
   return checked(result, fault, where);
 }
 
-Real6 exp(Real6 x, std::source_location where) {
+Real6 exp(Real6 x, SourcePlace where) {
   Fault fault = Fault::none;
   const Real6 result = exponential(x, fault);
   return checked(result, fault, where);

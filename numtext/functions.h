@@ -2,8 +2,7 @@
 // special values and faults of the system (a fault stops the run naming the call site).
 #pragma once
 
-#include <source_location>
-
+#include "numtext/place.h"
 #include "numtext/real6.h"
 
 namespace numtext {
@@ -15,14 +14,14 @@ Real6 naturalLog(Real6 x, Fault& fault);
 Real6 exponential(Real6 x, Fault& fault);
 
 // x < 0 is an invalid operation (207); sqrt(0) = 0.
-Real6 sqrt(Real6 x, std::source_location where = std::source_location::current());
+Real6 sqrt(Real6 x, SourcePlace where = SourcePlace::current());
 // |x| < 2^-21 gives x itself.
 Real6 sin(Real6 x);
 // x <= 0 is an invalid operation (207); a result of magnitude below 2^-26 is 0.
-Real6 ln(Real6 x, std::source_location where = std::source_location::current());
+Real6 ln(Real6 x, SourcePlace where = SourcePlace::current());
 // exp(0) = 1; exp(x) for -127 ln 2 <= x < 0 is 1 / exp(|x|) by Real6 division; above
 // 127 ln 2 an overflow (205); below -127 ln 2 the nearest Real6, so 0 once e^x is below
 // the smallest magnitude.
-Real6 exp(Real6 x, std::source_location where = std::source_location::current());
+Real6 exp(Real6 x, SourcePlace where = SourcePlace::current());
 
 }  // namespace numtext

@@ -16,7 +16,8 @@
 #include <bit>
 #include <compare>
 #include <cstdint>
-#include <source_location>
+
+#include "numtext/place.h"
 
 namespace numtext {
 
@@ -239,16 +240,15 @@ constexpr Real6 divide(Real6 a, Real6 b, Fault& fault) {
 // The right operand of an operator, with the place in the program where the operation
 // stands; a fault of the operation stops the run naming that place.
 struct Operand {
-  constexpr Operand(Real6 v, std::source_location w = std::source_location::current())
-      : value(v), where(w) {}
+  constexpr Operand(Real6 v, SourcePlace w = SourcePlace::current()) : value(v), where(w) {}
   Real6 value;
-  std::source_location where;
+  SourcePlace where;
 };
 
 // Stops the run with an arithmetic fault (defined with the fault stop).
-[[noreturn]] void arithmeticFault(Fault fault, std::source_location where);
+[[noreturn]] void arithmeticFault(Fault fault, SourcePlace where);
 
-inline Real6 checked(Real6 result, Fault fault, const std::source_location& where) {
+inline Real6 checked(Real6 result, Fault fault, const SourcePlace& where) {
   if (fault != Fault::none) [[unlikely]]
     arithmeticFault(fault, where);
   return result;

@@ -35,19 +35,19 @@ void startRun() {
   platform::setExitHook(writeOutCompleted);
 }
 
-std::string faultLocation(const std::source_location& where) {
+std::string faultLocation(const SourcePlace& where) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04X:%04X", sourceFileNumber(where.file_name()),
-                static_cast<unsigned>(where.line() & 0xFFFF));
+  std::snprintf(text, sizeof text, "%04X:%04X", sourceFileNumber(where.file),
+                static_cast<unsigned>(where.line & 0xFFFF));
   return text;
 }
 
-void ioCheck(std::source_location where) {
+void ioCheck(SourcePlace where) {
   endStatement();
   if (pendingIoFault != 0) faultStop(pendingIoFault, where);
 }
 
-void faultStop(int code, std::source_location where) {
+void faultStop(int code, SourcePlace where) {
   writeOutCompleted();
   char text[64];
   std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", code & 0xFF,
@@ -61,8 +61,6 @@ void finishRun() {
   platform::exitProcess(0);
 }
 
-void arithmeticFault(Fault fault, std::source_location where) {
-  faultStop(static_cast<int>(fault), where);
-}
+void arithmeticFault(Fault fault, SourcePlace where) { faultStop(static_cast<int>(fault), where); }
 
 }  // namespace numtext

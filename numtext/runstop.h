@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
+
+#include "numtext/place.h"
 
 namespace numtext {
 
@@ -17,16 +18,16 @@ void startRun();
 
 // The check after every opening, closing and read or write statement: stops the run
 // when a fault is pending. Marks the end of the statement for the files being written.
-void ioCheck(std::source_location where = std::source_location::current());
+void ioCheck(SourcePlace where = SourcePlace::current());
 
 // Writes "Runtime error NNN at SSSS:OOOO." (CR LF) on standard output and ends the run
 // with the code's low 8 bits as exit code. SSSS numbers the source file, OOOO is the line.
-[[noreturn]] void faultStop(int code, std::source_location where = std::source_location::current());
+[[noreturn]] void faultStop(int code, SourcePlace where = SourcePlace::current());
 
 // The normal end: exit code 0, no message.
 [[noreturn]] void finishRun();
 
 // "SSSS:OOOO" for a place in the program.
-std::string faultLocation(const std::source_location& where);
+std::string faultLocation(const SourcePlace& where);
 
 }  // namespace numtext
