@@ -199,7 +199,8 @@ void closeFile(TextFile& file) {
     return;
   }
   if (file.kind != FileKind::disk) {
-    passOn(file);  // the console is never closed; pending screen text is passed on
+    // The console is never closed; pending screen text is passed on.
+    if (file.kind == FileKind::screen) passOn(file);
     return;
   }
   release(file);
