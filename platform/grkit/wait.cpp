@@ -1,0 +1,62 @@
+// Waiting for a line on standard input while the window stays drawn.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/grkit.h"
+#include "platform/grkit/window.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kBreakKey = 3;  // Ctrl-C, when a terminal passes it on as a key
+constexpr int kWindowSliceMs = 20;
+
+enum class Input { pending, lineEnded, closed };
+
+// Reads what standard input holds now (blocking until something comes) and tells whether
+// a line has ended or the input is closed.
+Input readInput() {
+  char chunk[256];
+  const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+  if (got < 0) return errno == EINTR || errno == EAGAIN ? Input::pending : Input::closed;
+  if (got == 0) return Input::closed;
+  const std::string_view text(chunk, static_cast<std::size_t>(got));
+  if (inputIsTerminal() && text.find(kBreakKey) != std::string_view::npos) breakExit();
+  if (text.find_first_of("\r\n") != std::string_view::npos) return Input::lineEnded;
+  return Input::pending;
+}
+
+// Whether standard input has something to read (or its end) within `timeoutMs`.
+bool inputReady(int timeoutMs) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, timeoutMs) <= 0) return false;
+  return (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+}  // namespace
+
+void waitForLine() {
+  if (!grkit::windowIsOpen()) {
+    for (;;) {
+      if (inputReady(-1) && readInput() != Input::pending) return;
+    }
+  }
+  grkit::showWindow();
+  bool inputOpen = true;
+  for (;;) {
+    if (inputOpen && inputReady(0)) {
+      const Input input = readInput();
+      if (input == Input::lineEnded) return;
+      if (input == Input::closed) inputOpen = false;
+    }
+    const grkit::WindowEvent event = grkit::pumpWindow(inputOpen ? kWindowSliceMs : -1);
+    if (event != grkit::WindowEvent::none) return;
+  }
+}
+
+}  // namespace platform

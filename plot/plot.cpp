@@ -1,0 +1,143 @@
+#include "plot/plot.h"
+
+#include <new>
+#include <span>
+#include <string>
+
+#include "numtext/decimal.h"
+#include "numtext/runstop.h"
+#include "numtext/textfile.h"
+#include "platform/grkit.h"
+
+namespace plot {
+
+using namespace numtext;
+using namespace platform;
+
+PlotTables plotTables;
+
+namespace {
+
+TextFile dFile, d2File, v1File, v2File;
+
+std::int16_t graphDriver = 0;
+std::int16_t graphMode = 0;
+std::string gridLabel;
+std::span<std::uint8_t> blockBuffer;  // the one heap block, held to the end of the run
+
+constexpr std::int16_t kMemoryRequestNotMet = 203;
+
+// Point k of a curve: x = 5 + 6(k - 1); y = 240 - value, in 16-bit arithmetic.
+std::int16_t pointX(int k) { return static_cast<std::int16_t>(5 + 6 * (k - 1)); }
+std::int16_t pointY(std::int16_t value) { return static_cast<std::int16_t>(240 - value); }
+
+void drawAxes() {
+  setColor(brown);
+  line(0, 240, 640, 240);
+  line(5, 0, 5, 480);
+  setTextStyle(kScriptFont, 0, 1);  // serves every text of the run
+  outTextXY(7, 5, " Y");
+  outTextXY(630, 220, "t");
+}
+
+// Segment k joins point k to point k + 1, for k = 1..segments.
+void drawCurve(const ValueTable& values, std::int16_t colour, int segments) {
+  for (int k = 1; k <= segments; ++k) {
+    setColor(colour);
+    line(pointX(k), pointY(values[k]), pointX(k + 1), pointY(values[k + 1]));
+  }
+}
+
+void drawLegend() {
+  setColor(blue);
+  outTextXY(280, 437, "Y1");
+  line(255, 450, 275, 450);
+  setColor(green);
+  outTextXY(340, 437, "Y2");
+  line(315, 450, 335, 450);
+  setColor(magenta);
+  rectangle(250, 440, 375, 465);
+}
+
+void drawGrid() {
+  setColor(red);
+  setLineStyle(kDashedLine, 0, 1);  // the only change of style: all later lines are dashed
+  for (int i = 10; i < 100; i += 10) {
+    const auto x = static_cast<std::int16_t>(6 * i + 5);
+    line(x, 50, x, 400);
+    gridLabel = formatReal(plotTables.t[i], 3, 2);
+    outTextXY(static_cast<std::int16_t>(6 * i - 10), 405, gridLabel);
+  }
+  for (std::int16_t y : {180, 90, 300, 120, 360}) line(0, y, 640, y);
+}
+
+// On the 640-wide screen the copy would reach past the right edge, so the kit leaves the
+// screen as it is; the heap block is taken all the same.
+void copyScreenBlock() {
+  const std::uint16_t size = imageSize(0, 0, 380, 320);
+  std::uint8_t* block = new (std::nothrow) std::uint8_t[size];
+  if (block == nullptr) faultStop(kMemoryRequestNotMet);
+  blockBuffer = std::span<std::uint8_t>(block, size);
+  getImage(0, 0, 380, 320, blockBuffer);
+  putImage(380, 320, blockBuffer, 0);
+}
+
+void waitForEnter() {
+  waitForLine();
+  ioCheck();
+}
+
+}  // namespace
+
+void readPlotFile(TextFile& file, ValueTable& values) {
+  for (int i = 1; i <= kPoints; ++i) {
+    plotTables.t[i] = readReal(file);
+    values[i] = static_cast<std::int16_t>(readInteger(file));  // keeps the low 16 bits
+    skipLine(file);
+    ioCheck();
+  }
+}
+
+void loadPlotData() {
+  openRead(dFile, "D.txt");
+  ioCheck();
+  readPlotFile(dFile, plotTables.y1);
+  openRead(d2File, "D2.txt");
+  ioCheck();
+  openRead(v1File, "V1.txt");
+  ioCheck();
+  openRead(v2File, "V2.txt");
+  ioCheck();
+  readPlotFile(d2File, plotTables.y2);
+  readPlotFile(v1File, plotTables.V1);
+  readPlotFile(v2File, plotTables.V2);
+}
+
+void closePlotFiles() {
+  closeFile(dFile);
+  ioCheck();
+  closeFile(d2File);
+  ioCheck();
+  closeFile(v1File);
+  ioCheck();
+  closeFile(v2File);
+  ioCheck();
+}
+
+void runPlot() {
+  graphDriver = kDetect;
+  initGraph(graphDriver, graphMode, "");  // the kit finds its font by itself
+  drawAxes();
+  loadPlotData();
+  drawCurve(plotTables.y1, blue, 99);
+  drawCurve(plotTables.y2, green, 98);  // point 100 of curve 2 is never drawn
+  drawLegend();
+  drawGrid();
+  copyScreenBlock();
+  waitForEnter();
+  closePlotFiles();
+  closeGraph();
+  finishRun();
+}
+
+}  // namespace plot

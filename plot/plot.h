@@ -1,0 +1,42 @@
+// curveplot: the displacement curves of the two masses against time, with axes, a legend
+// and a dashed grid labelled with times, drawn through the graphics kit from the four plot
+// files D.txt, D2.txt, V1.txt and V2.txt of the current folder.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "numtext/real6.h"
+#include "numtext/textfile.h"
+
+namespace plot {
+
+inline constexpr int kPoints = 100;  // lines read from each plot file
+
+// The plot data, entries 1..100 (entry 0 is unused). All 0 until loadPlotData fills them.
+struct PlotTables {
+  std::array<numtext::Real6, kPoints + 1> t{};  // times: those of the last file read
+  std::array<std::int16_t, kPoints + 1> y1{};   // D.txt: mass 1, pixels above the axis
+  std::array<std::int16_t, kPoints + 1> y2{};   // D2.txt: mass 2, pixels above the axis
+  std::array<std::int16_t, kPoints + 1> V1{};   // V1.txt: read and held, not shown
+  std::array<std::int16_t, kPoints + 1> V2{};   // V2.txt: read and held, not shown
+};
+
+extern PlotTables plotTables;
+
+using ValueTable = std::array<std::int16_t, kPoints + 1>;
+
+// Opens D.txt and reads it whole, then opens D2.txt, V1.txt and V2.txt and reads them in
+// this order. The four files stay open. A fault stops the run.
+void loadPlotData();
+
+// Reads lines 1..100 of an open plot file: line i sets t[i] and values[i].
+void readPlotFile(numtext::TextFile& file, ValueTable& values);
+
+// Closes D.txt, D2.txt, V1.txt and V2.txt in this order.
+void closePlotFiles();
+
+// The program: draws the plot, waits for Enter, and ends the run with exit code 0.
+[[noreturn]] void runPlot();
+
+}  // namespace plot
