@@ -83,6 +83,50 @@ TEST(AgainstMpfr, Multiply) {
 TEST(AgainstMpfr, Divide) { checkBinary("divide", divide, mpfr_div, caseCount(1000000), false); }
 TEST(AgainstMpfr, AddLikeSigns) { checkBinary("add", add, mpfr_add, caseCount(1000000), true); }
 
+// Sums of unlike signs follow the add rule, not the exactly rounded difference: the
+// smaller operand is first cut to the 48-bit grid of the larger one (its bits below the
+// eight guard bits dropped), then the difference is rounded to nearest, ties away.
+TEST(AgainstMpfr, AddUnlikeSignsFollowTheAddRule) {
+  RandomReals random(4242);
+  Number a(40), b(40), cut(40), difference(200), result(40);
+  long failures = 0;
+  const long count = caseCount(1000000);
+  for (long i = 0; i < count && failures < 10; ++i) {
+    // Cancellation-heavy: close exponents, often nearly equal magnitudes.
+    Real6 x = random.any(2, 254);
+    const int spread = static_cast<int>(random.engine()() % 4 == 0 ? random.engine()() % 42
+                                                                   : random.engine()() % 3);
+    int ey = x.exponent() - spread;
+    if (ey < 1) ey = 1;
+    std::uint64_t fy = random.engine()() & (Real6::kHiddenBit - 1);
+    if (spread == 0 && random.engine()() % 2)
+      fy = (x.significand() ^ (random.engine()() & 0xFFF)) & (Real6::kHiddenBit - 1);
+    Real6 y = Real6::fromParts(!x.isNegative(), ey, Real6::kHiddenBit | fy);
+    if (i % 2) std::swap(x, y);
+    const Real6 larger = x.exponent() > y.exponent() ? x : y;
+    const Real6 smaller = x.exponent() > y.exponent() ? y : x;
+    if (larger.exponent() - smaller.exponent() >= 41) continue;
+    // The grid of the larger operand's 48-bit form: 2^(e - 129 - 47).
+    const long grid = static_cast<long>(larger.exponent()) - 129 - 47;
+    b.set(smaller);
+    mpfr_mul_2si(cut.get(), b.get(), -grid, MPFR_RNDN);
+    mpfr_trunc(cut.get(), cut.get());
+    mpfr_mul_2si(cut.get(), cut.get(), grid, MPFR_RNDN);
+    a.set(larger);
+    mpfr_add(difference.get(), a.get(), cut.get(), MPFR_RNDN);  // exact at 200 bits
+    mpfr_round_nearest_away_begin(result.get());
+    mpfr_round_nearest_away_end(result.get(), mpfr_set(result.get(), difference.get(), MPFR_RNDN));
+    const Expected expected = result.toReal6();
+    Fault fault = Fault::none;
+    const Real6 got = add(x, y, fault);
+    if (got != expected.value) {
+      ++failures;
+      ADD_FAILURE() << "add " << describe(x) << " , " << describe(y) << ": got " << describe(got)
+                    << ", expected " << describe(expected.value);
+    }
+  }
+}
+
 TEST(AgainstMpfr, SquareRoot) {
   RandomReals random(77);
   Number a, result;
