@@ -2,6 +2,7 @@
 
 #include <quadmath.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -11,6 +12,14 @@ namespace {
 
 // 127 ln 2, where e^|x| reaches 2^127, just above the largest Real6.
 constexpr long double kExpLimit = 88.029691931113054295988488527593L;
+
+// Real6 to double is exact: 40 significant bits fit in 53.
+double toDouble(Real6 x) {
+  const std::uint64_t sign = x.isNegative() ? std::uint64_t{1} << 63 : 0;
+  const auto exponent = static_cast<std::uint64_t>(x.exponent() - Real6::kBias + 1023);
+  const std::uint64_t fraction = (x.significand() & (Real6::kHiddenBit - 1)) << 13;
+  return std::bit_cast<double>(sign | exponent << 52 | fraction);
+}
 
 long double toLongDouble(Real6 x) {
   const long double m = std::ldexp(static_cast<long double>(x.significand()), x.exponent() - 168);
@@ -22,48 +31,58 @@ __float128 toQuad(Real6 x) {
   return x.isNegative() ? -m : m;
 }
 
-// The 64-bit significand of a long double value and its binary exponent.
-struct Wide {
+// A function value as a significand with more bits than the 40 kept, and its scale.
+struct Approximation {
   bool negative;
   std::uint64_t magnitude;
-  int binaryExponent;
+  int binaryExponent;  // value = magnitude * 2^binaryExponent
 };
 
-Wide split(long double v) {
+Approximation split(double v) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t magnitude = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  return {(bits >> 63) != 0, magnitude, field - 1023 - 52};
+}
+
+Approximation split(long double v) {
   int e = 0;
   const long double f = std::frexp(std::fabs(v), &e);  // [0.5, 1)
   return {std::signbit(v), static_cast<std::uint64_t>(std::ldexp(f, 64)), e - 64};
 }
 
-// True when a 64-bit result lies so close to a midpoint between two Real6 values that the
-// few units of error of the long double function could put it on the wrong side.
-bool nearMidpoint(std::uint64_t magnitude) {
-  constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 23;
-  constexpr std::uint64_t kMargin = 16;
-  const std::uint64_t low = magnitude & ((std::uint64_t{1} << 24) - 1);
-  return (low > kMidpoint ? low - kMidpoint : kMidpoint - low) <= kMargin;
+// Whether an approximation whose error is below `margin` units of its last bit decides
+// the rounding to 40 bits: it does unless it lies that close to a midpoint between two
+// Real6 values. `extraBits` are the bits it carries beyond the 40 kept.
+bool decides(std::uint64_t magnitude, int extraBits, std::uint64_t margin) {
+  const std::uint64_t midpoint = std::uint64_t{1} << (extraBits - 1);
+  const std::uint64_t low = magnitude & ((std::uint64_t{1} << extraBits) - 1);
+  return (low > midpoint ? low - midpoint : midpoint - low) > margin;
 }
 
-// Rounds a function value to the nearest Real6: computed in long double and rounded once
-// to 40 bits; when the long double result cannot decide the rounding, the value is taken
-// again from the quadruple-precision form of the function.
-template <typename LongFn, typename QuadFn>
-Real6 nearest(Real6 x, LongFn longFn, QuadFn quadFn, Fault& fault) {
-  const long double v = longFn(toLongDouble(x));
-  if (v == 0.0L) return Real6();
-  Wide w = split(v);
-  if (nearMidpoint(w.magnitude)) {
-    const __float128 q = quadFn(toQuad(x));
-    int e = 0;
-    const __float128 f = frexpq(fabsq(q), &e);
-    // 100 bits of the quadruple value, truncated; far more than the rounding needs.
-    const __float128 scaled = ldexpq(f, 100);
-    const auto hi = static_cast<std::uint64_t>(ldexpq(scaled, -64));
-    const auto lo = static_cast<std::uint64_t>(scaled - ldexpq(static_cast<__float128>(hi), 64));
-    const Uint128 magnitude = (Uint128{hi} << 64) | lo;
-    return roundScaled(q < 0, magnitude, e - 100, fault);
+// The Real6 nearest a function value. The value is taken from the double form of the
+// function when its error bound (a few units of its last bit) decides the rounding, else
+// from the long double form under the same test, else from the quadruple-precision form,
+// whose 113 bits leave no doubt. Each is rounded once, to 40 bits.
+template <typename DoubleFn, typename LongFn, typename QuadFn>
+Real6 nearest(Real6 x, DoubleFn doubleFn, LongFn longFn, QuadFn quadFn, Fault& fault) {
+  const double d = doubleFn(toDouble(x));
+  if (d == 0.0) return Real6();
+  if (const Approximation a = split(d); decides(a.magnitude, 53 - 40, 4)) {
+    return roundScaled(a.negative, a.magnitude, a.binaryExponent, fault);
   }
-  return roundScaled(w.negative, w.magnitude, w.binaryExponent, fault);
+  const long double v = longFn(toLongDouble(x));
+  if (const Approximation a = split(v); decides(a.magnitude, 64 - 40, 16)) {
+    return roundScaled(a.negative, a.magnitude, a.binaryExponent, fault);
+  }
+  const __float128 q = quadFn(toQuad(x));
+  int e = 0;
+  const __float128 f = frexpq(fabsq(q), &e);
+  // 100 bits of the quadruple value, cut off; far more than the rounding needs.
+  const __float128 scaled = ldexpq(f, 100);
+  const auto hi = static_cast<std::uint64_t>(ldexpq(scaled, -64));
+  const auto lo = static_cast<std::uint64_t>(scaled - ldexpq(static_cast<__float128>(hi), 64));
+  return roundScaled(q < 0, (Uint128{hi} << 64) | lo, e - 100, fault);
 }
 
 }  // namespace
@@ -96,7 +115,8 @@ Real6 sine(Real6 x) {
   if (x.exponent() < kSmallExponent) return x;
   Fault unused = Fault::none;
   return nearest(
-      x, [](long double v) { return sinl(v); }, [](__float128 v) { return sinq(v); }, unused);
+      x, [](double v) { return std::sin(v); }, [](long double v) { return sinl(v); },
+      [](__float128 v) { return sinq(v); }, unused);
 }
 
 Real6 naturalLog(Real6 x, Fault& fault) {
@@ -105,7 +125,8 @@ Real6 naturalLog(Real6 x, Fault& fault) {
     return Real6();
   }
   const Real6 r = nearest(
-      x, [](long double v) { return logl(v); }, [](__float128 v) { return logq(v); }, fault);
+      x, [](double v) { return std::log(v); }, [](long double v) { return logl(v); },
+      [](__float128 v) { return logq(v); }, fault);
   constexpr int kSmallExponent = Real6::kBias - 26;  // |result| < 2^-26
   if (r.exponent() < kSmallExponent) return Real6();
   return r;
@@ -120,7 +141,8 @@ Real6 exponential(Real6 x, Fault& fault) {
   }
   auto expNearest = [&fault](Real6 arg) {
     return nearest(
-        arg, [](long double a) { return expl(a); }, [](__float128 a) { return expq(a); }, fault);
+        arg, [](double a) { return std::exp(a); }, [](long double a) { return expl(a); },
+        [](__float128 a) { return expq(a); }, fault);
   };
   if (!x.isNegative()) return expNearest(x);
   // Negative arguments within range: the reciprocal of the value for |x|.
