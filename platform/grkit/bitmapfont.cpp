@@ -126,8 +126,6 @@ x       y       z       {       |       }       ~
 )art";
 // clang-format on
 
-constexpr int kBandLines = 1 + kBitmapCell;
-
 using Cell = std::array<std::uint8_t, kBitmapCell>;
 
 constexpr std::array<Cell, kLastChar - kFirstChar + 1> decodeArt() {

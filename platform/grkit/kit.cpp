@@ -67,7 +67,7 @@ struct Setup {
   std::vector<std::string> fontDirectories = defaultFontDirectories();
 };
 
-// The state of a graphics session, from initGraph to closeGraph.
+// The state of graphics from initGraph to closeGraph.
 struct Kit {
   bool on = false;
   int width = 0;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -18,8 +19,8 @@ constexpr int kWindowSliceMs = 20;
 
 enum class Input { pending, lineEnded, closed };
 
-// Reads what standard input holds now (blocking until something comes) and tells whether
-// a line has ended or the input is closed.
+// Reads what standard input holds now and tells whether a line has ended (Enter at a
+// terminal in the run mode gives CR) or the input is closed.
 Input readInput() {
   char chunk[256];
   const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
@@ -31,10 +32,10 @@ Input readInput() {
   return Input::pending;
 }
 
-// Whether standard input has something to read (or its end) within `timeoutMs`.
-bool inputReady(int timeoutMs) {
+// Whether standard input has something to read, or its end.
+bool inputReady() {
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  if (::poll(&input, 1, timeoutMs) <= 0) return false;
+  if (::poll(&input, 1, 0) <= 0) return false;
   return (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
@@ -42,14 +43,14 @@ bool inputReady(int timeoutMs) {
 
 void waitForLine() {
   if (!grkit::windowIsOpen()) {
-    for (;;) {
-      if (inputReady(-1) && readInput() != Input::pending) return;
-    }
+    std::string line;
+    consoleReadLine(line);
+    return;
   }
   grkit::showWindow();
   bool inputOpen = true;
   for (;;) {
-    if (inputOpen && inputReady(0)) {
+    if (inputOpen && inputReady()) {
       const Input input = readInput();
       if (input == Input::lineEnded) return;
       if (input == Input::closed) inputOpen = false;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -75,6 +76,7 @@ struct ExactLine {
   std::int16_t x1, y1, x2, y2;
   std::function<bool(int x, int y)> lit;
 };
+void PrintTo(const ExactLine& c, std::ostream* os) { *os << c.what; }
 
 class ExactLineTest : public KitTest, public ::testing::WithParamInterface<ExactLine> {};
 
@@ -115,6 +117,7 @@ struct CutLine {
   const char* edge;
   std::int16_t x1, y1, x2, y2;
 };
+void PrintTo(const CutLine& c, std::ostream* os) { *os << c.edge; }
 
 class CutLineTest : public ::testing::TestWithParam<CutLine> {
  protected:
@@ -158,6 +161,7 @@ struct StyledLine {
   std::int16_t x1, y1, x2, y2;
   std::function<bool(int x, int y)> lit;
 };
+void PrintTo(const StyledLine& c, std::ostream* os) { *os << c.what; }
 
 class LineStyleTest : public KitTest, public ::testing::WithParamInterface<StyledLine> {};
 
@@ -259,6 +263,9 @@ struct SizeCase {
   std::int16_t x1, y1, x2, y2;
   std::uint16_t size;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+}
 
 class ImageSizeTest : public KitTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -317,6 +324,7 @@ struct PutCase {
   std::int16_t x, y;
   int rowsDrawn;  // rows of the 381 x 321 block that appear
 };
+void PrintTo(const PutCase& c, std::ostream* os) { *os << c.what; }
 
 class PutImageTest : public ::testing::TestWithParam<PutCase> {
  protected:
@@ -519,6 +527,7 @@ struct DamagedFont {
   const char* what;
   std::function<std::string(const std::string& good)> damage;
 };
+void PrintTo(const DamagedFont& c, std::ostream* os) { *os << c.what; }
 
 class DamagedFontTest : public ScriptFontTest, public ::testing::WithParamInterface<DamagedFont> {};
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -394,6 +395,7 @@ struct BadData {
   const char* file;
   std::string text;
 };
+void PrintTo(const BadData& c, std::ostream* os) { *os << c.what; }
 
 class BadDataTest : public PlotTest, public ::testing::WithParamInterface<BadData> {};
 
@@ -422,6 +424,7 @@ struct MissingFile {
   const char* missing;
   const char* unreadable;  // holds a bad token: reading it would stop with 106
 };
+void PrintTo(const MissingFile& c, std::ostream* os) { *os << c.missing << " missing"; }
 
 class MissingFileTest : public PlotTest, public ::testing::WithParamInterface<MissingFile> {};
 

@@ -1,0 +1,293 @@
+#!/usr/bin/python3
+"""curveplot in a real window, on a virtual X display started by this test.
+
+Usage: window_test.py CURVEPLOT PLOTSHOT EXAMPLES_FOLDER
+
+Runs curveplot on the example plot files, captures its window with xwd and compares it,
+after undoing the whole-number scale, pixel for pixel with the offscreen rendering that
+plotshot makes of the same files. Then checks the ways the wait ends: Enter on standard
+input, Enter in the window once standard input has ended, closing the window, Enter and
+Ctrl-C at a terminal; and that a resized window shows the plot letterboxed at the largest
+scale that fits.
+
+Exit code 0 when all checks pass, 77 (skipped) when the X tools are not installed.
+"""
+
+import ctypes
+import ctypes.util
+import fcntl
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+WIDTH, HEIGHT = 640, 480
+BLACK = (0, 0, 0)
+TIMEOUT = 20  # seconds for anything to happen
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, size, maxval, pixels = data.split(b"\n", 3)
+    width, height = map(int, size.split())
+    assert magic == b"P6" and maxval == b"255" and len(pixels) == width * height * 3
+    return width, height, [tuple(pixels[i:i + 3]) for i in range(0, len(pixels), 3)]
+
+
+class Shot:
+    """A captured window: its rows of pixels as the XWD image holds them."""
+
+    def __init__(self, data):
+        fields = struct.unpack(">25I", data[:100])
+        (header_size, _version, pixmap_format, _depth, self.width, self.height, _xoffset,
+         byte_order, _unit, _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual,
+         self.red_mask, self.green_mask, self.blue_mask, _bits_per_rgb, _entries,
+         ncolors) = fields[:20]
+        if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+            fail("unexpected xwd format %d with %d bits" % (pixmap_format, bits_per_pixel))
+        self.step = bits_per_pixel // 8
+        self.order = "little" if byte_order == 0 else "big"
+        start = header_size + ncolors * 12
+        # Only the colour bits count: the padding byte of a 32-bit pixel may hold anything.
+        used = (self.red_mask | self.green_mask | self.blue_mask).to_bytes(self.step, self.order)
+        length = self.width * self.step
+        row_mask = int.from_bytes(used * self.width, "big")
+        self.rows = []
+        for y in range(self.height):
+            row = data[start + y * bytes_per_line:start + y * bytes_per_line + length]
+            self.rows.append((int.from_bytes(row, "big") & row_mask).to_bytes(length, "big"))
+
+    def encode(self, rgb):
+        def channel(value, mask):
+            shift = (mask & -mask).bit_length() - 1
+            return (value * (mask >> shift) // 255) << shift
+        value = (channel(rgb[0], self.red_mask) | channel(rgb[1], self.green_mask)
+                 | channel(rgb[2], self.blue_mask))
+        return value.to_bytes(self.step, self.order)
+
+    def size(self):
+        return self.width, self.height
+
+
+def capture(display):
+    result = subprocess.run(["xwd", "-silent", "-name", "curveplot", "-display", display],
+                            capture_output=True, timeout=TIMEOUT)
+    if result.returncode != 0:
+        return None
+    return Shot(result.stdout)
+
+
+def compare(shot, reference):
+    """None when the window shows the reference letterboxed at the largest whole-number
+    scale that fits; otherwise what differs."""
+    _, _, ref = reference
+    scale = max(1, min(shot.width // WIDTH, shot.height // HEIGHT))
+    left = max(0, (shot.width - WIDTH * scale) // 2)
+    top = max(0, (shot.height - HEIGHT * scale) // 2)
+    codes = {rgb: shot.encode(rgb) for rgb in set(ref) | {BLACK}}
+    black = codes[BLACK]
+    shown = min(WIDTH * scale, shot.width - left)
+    for y in range(shot.height):
+        fy = (y - top) // scale
+        if y < top or fy >= HEIGHT:
+            expected = black * shot.width
+        else:
+            line = b"".join(codes[ref[fy * WIDTH + fx]] * scale for fx in range(WIDTH))
+            expected = (black * left + line[:shown * shot.step]
+                        + black * (shot.width - left - shown))
+        if shot.rows[y] != expected:
+            x = next(i for i in range(shot.width)
+                     if shot.rows[y][i * shot.step:(i + 1) * shot.step]
+                     != expected[i * shot.step:(i + 1) * shot.step])
+            return "window %dx%d at scale %d: pixel %d,%d differs from the plot" % (
+                shot.width, shot.height, scale, x, y)
+    return None
+
+
+def wait_for_match(display, reference, size=None):
+    """Captures the window until it shows the reference (the window may still be opening
+    or redrawing)."""
+    deadline = time.time() + TIMEOUT
+    problem = "no window"
+    while time.time() < deadline:
+        shot = capture(display)
+        if shot is not None and (size is None or shot.size() == size):
+            problem = compare(shot, reference)
+            if problem is None:
+                return shot
+        time.sleep(0.2)
+    fail(problem)
+
+
+def window_id(display):
+    result = subprocess.run(["xdotool", "search", "--name", "^curveplot$"],
+                            capture_output=True, text=True, env=dict(os.environ, DISPLAY=display),
+                            timeout=TIMEOUT)
+    ids = result.stdout.split()
+    if not ids:
+        fail("no window named curveplot")
+    return int(ids[0])
+
+
+def xdotool(display, *args):
+    subprocess.run(["xdotool", *args], check=True, env=dict(os.environ, DISPLAY=display),
+                   timeout=TIMEOUT)
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(display, window):
+    """Asks the window to close, as a window manager's close button does."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(XEvent)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = xlib.XOpenDisplay(display.encode())
+    if not dpy:
+        fail("cannot open the display to close the window")
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = xlib.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = xlib.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    xlib.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
+    xlib.XFlush(dpy)
+    xlib.XCloseDisplay(dpy)
+
+
+def start_display():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               "1600x1200x24", "-nolisten", "tcp"],
+                              pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.time() + TIMEOUT
+    while not number.endswith(b"\n") and time.time() < deadline:
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip():
+        server.kill()
+        fail("Xvfb did not start")
+    return server, ":" + number.decode().strip()
+
+
+def start_plot(curveplot, folder, display, stdin, terminal=False):
+    """Starts curveplot; with `terminal`, `stdin` is a terminal that becomes its
+    controlling terminal, so that Ctrl-C typed there reaches it as the break signal."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env["DISPLAY"] = display
+
+    def take_terminal():
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+    return subprocess.Popen([curveplot], cwd=folder, stdin=stdin, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env,
+                            preexec_fn=take_terminal if terminal else None)
+
+
+def expect_end(plot, how, typed=None, code=0):
+    try:
+        out, err = plot.communicate(input=typed, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        plot.kill()
+        fail(how + ": curveplot did not end")
+    if plot.returncode != code or out:
+        fail("%s: exit code %d, output %r, errors %r" % (how, plot.returncode, out, err))
+
+
+def main():
+    curveplot, plotshot, examples = map(os.path.abspath, sys.argv[1:4])
+    for tool in ("Xvfb", "xwd", "xdotool"):
+        if shutil.which(tool) is None:
+            print("SKIP: %s is not installed (scripts/install-deps.sh installs it)" % tool)
+            return 77
+
+    with tempfile.TemporaryDirectory() as folder:
+        for name in ("D.txt", "D2.txt", "V1.txt", "V2.txt"):
+            shutil.copy(os.path.join(examples, name), folder)
+        reference_path = os.path.join(folder, "reference.ppm")
+        subprocess.run([plotshot, folder, reference_path], check=True, timeout=TIMEOUT,
+                       stdin=subprocess.DEVNULL)
+        reference = read_ppm(reference_path)
+
+        server, display = start_display()
+        try:
+            # Enter on standard input ends the wait; the window opens at scale 2, the
+            # largest that fits 1600 x 1200.
+            plot = start_plot(curveplot, folder, display, subprocess.PIPE)
+            shot = wait_for_match(display, reference)
+            if shot.size() != (2 * WIDTH, 2 * HEIGHT):
+                fail("window of %dx%d, expected scale 2" % shot.size())
+            # Resized, the window shows the plot letterboxed at the largest scale that fits.
+            window = window_id(display)
+            for size in ((1000, 700), (1300, 1000), (WIDTH, HEIGHT)):
+                xdotool(display, "windowsize", str(window), str(size[0]), str(size[1]))
+                wait_for_match(display, reference, size)
+            expect_end(plot, "Enter on standard input", b"typed text\n")
+
+            # Standard input at its end: the window alone ends the wait, by Enter in it...
+            plot = start_plot(curveplot, folder, display, subprocess.DEVNULL)
+            wait_for_match(display, reference)
+            time.sleep(0.5)
+            if plot.poll() is not None:
+                fail("the end of standard input ended the wait")
+            window = window_id(display)
+            xdotool(display, "windowfocus", "--sync", str(window))
+            xdotool(display, "key", "Return")
+            expect_end(plot, "Enter in the window")
+
+            # ... or by closing it.
+            plot = start_plot(curveplot, folder, display, subprocess.DEVNULL)
+            wait_for_match(display, reference)
+            close_window(display, window_id(display))
+            expect_end(plot, "closing the window")
+
+            # At a terminal: Enter ends the wait, Ctrl-C ends the run as a break (255).
+            for key, code in ((b"\r", 0), (b"\x03", 255)):
+                controller, terminal = os.openpty()
+                plot = start_plot(curveplot, folder, display, terminal, terminal=True)
+                os.close(terminal)
+                wait_for_match(display, reference)
+                os.write(controller, b"typed" + key)
+                expect_end(plot, "key %r at the terminal" % key, code=code)
+                os.close(controller)
+        finally:
+            server.kill()
+            server.wait()
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
