@@ -36,17 +36,17 @@ DecimalDigits decimalDigits(Real6 x) {
 
   // 4. The first 12 digits of the exact expansion of v: floor(v * 10^11).
   //    v = m * 2^(e - 168), with e - 129 in 0..3 for v in [1, 10).
-  Uint128 scaled = Uint128{v.significand()} * 100000000000ULL;
-  scaled >>= (Real6::kBias + 39) - v.exponent();
+  //    The product has up to 77 bits; the twelve digits fit in 64.
+  auto scaled = static_cast<std::uint64_t>((Uint128{v.significand()} * 100000000000ULL) >>
+                                           ((Real6::kBias + 39) - v.exponent()));
   for (int i = 11; i >= 0; --i) {
-    result.digits[i] = static_cast<char>('0' + static_cast<int>(scaled % 10));
+    result.digits[i] = static_cast<char>('0' + scaled % 10);
     scaled /= 10;
   }
   return result;
 }
 
-std::string formatReal(Real6 x, int width, int decimals, int capacity) {
-  capacity = std::clamp(capacity, 0, 255);
+FieldText fieldText(Real6 x, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 11) decimals = 11;
 
@@ -72,7 +72,6 @@ std::string formatReal(Real6 x, int width, int decimals, int capacity) {
       if (i >= 0) {
         ++D[i];
       } else {  // carried out of D[0]: D becomes the single digit 1
-        D.fill('0');
         D[0] = '1';
         shown = 1;
         ++c;
@@ -82,27 +81,32 @@ std::string formatReal(Real6 x, int width, int decimals, int capacity) {
   auto digit = [&](int pos) { return pos >= 0 && pos < shown ? D[pos] : '0'; };
 
   // 2. Sign, integer part, point and decimals.
-  std::string text;
-  if (x.isNegative()) text += '-';
+  FieldText field;
+  auto append = [&field](char ch) { field.text[field.length++] = ch; };
+  if (x.isNegative()) append('-');
   int next = 0;  // position in D of the next digit to show
   if (c >= 0) {
-    for (; next <= c; ++next) text += digit(next);
+    for (; next <= c; ++next) append(digit(next));
   } else {
-    text += '0';
+    append('0');
   }
   if (decimals > 0) {
-    text += '.';
-    int zeros = c < -1 ? std::min(decimals, -c - 1) : 0;
-    text.append(static_cast<std::size_t>(zeros), '0');
-    for (int i = zeros; i < decimals; ++i) text += digit(next++);
+    append('.');
+    const int zeros = c < -1 ? std::min(decimals, -c - 1) : 0;
+    for (int i = 0; i < zeros; ++i) append('0');
+    for (int i = zeros; i < decimals; ++i) append(digit(next++));
   }
+  return field;
+}
 
+std::string formatReal(Real6 x, int width, int decimals, int capacity) {
+  capacity = std::clamp(capacity, 0, 255);
+  const FieldText field = fieldText(x, decimals);
   // 3. Cut to the capacity, then pad in front.
-  if (static_cast<int>(text.size()) > capacity) text.resize(static_cast<std::size_t>(capacity));
-  const int fieldWidth = std::min(width, capacity);
-  if (static_cast<int>(text.size()) < fieldWidth) {
-    text.insert(0, static_cast<std::size_t>(fieldWidth) - text.size(), ' ');
-  }
+  const int length = std::min(field.length, capacity);
+  const int padding = std::max(0, std::min(width, capacity) - length);
+  std::string text(static_cast<std::size_t>(padding), ' ');
+  text.append(field.text.data(), static_cast<std::size_t>(length));
   return text;
 }
 

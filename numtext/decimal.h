@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "numtext/real6.h"
 
@@ -39,6 +40,15 @@ struct DecimalDigits {
 };
 
 DecimalDigits decimalDigits(Real6 x);
+
+// The text of a fixed-point field before padding: '-' for a negative value, the integer
+// part, and when decimals > 0 the point and the decimals. At most 1 + 39 + 1 + 11 characters.
+struct FieldText {
+  std::array<char, 64> text{};
+  int length = 0;
+  std::string_view view() const { return {text.data(), static_cast<std::size_t>(length)}; }
+};
+FieldText fieldText(Real6 x, int decimals);
 
 // The text of the fixed-point field of x with `decimals` decimals (above 11 counts as 11),
 // cut on the right to `capacity` characters (at most 255) when longer, with spaces in

@@ -141,9 +141,12 @@ void put(TextFile& file, std::string_view bytes) {
   }
 }
 
+// A field: max(0, width - length) spaces, then the text.
 void putField(TextFile& file, std::string_view text, int width) {
-  if (width > static_cast<int>(text.size())) {
-    put(file, std::string(static_cast<std::size_t>(width) - text.size(), ' '));
+  constexpr std::string_view kSpaces = "                                ";
+  for (int padding = width - static_cast<int>(text.size()); padding > 0;
+       padding -= static_cast<int>(kSpaces.size())) {
+    put(file, kSpaces.substr(0, std::min<std::size_t>(kSpaces.size(), padding)));
   }
   put(file, text);
 }
@@ -258,7 +261,7 @@ void writeInteger(TextFile& file, std::int32_t n, int width) {
 }
 
 void writeReal(TextFile& file, Real6 x, int width, int decimals) {
-  putField(file, formatReal(x, 0, decimals), width);
+  putField(file, fieldText(x, decimals).view(), width);
 }
 
 void writeLineEnd(TextFile& file) { put(file, "\r\n"); }
