@@ -46,8 +46,9 @@ using grkit::StrokeGlyph;
 // The script font's metrics, in glyph units. At size 1 one unit is 3/5 of a pixel; the
 // text cell starts 19 units above the glyphs' origin (7 above the capitals, 3 above the
 // tallest glyph) and ends at the lowest descender, 40 units (24 pixels) in all. Capitals
-// then stand from 4 to 17 pixels below the top of the text, and a number such as "-0.25"
-// is about 56 pixels wide.
+// then stand from 4 to 17 pixels below the top of the text, so that a text placed 3 pixels
+// above a frame's top line stands inside the frame; and a time such as "-0.25" is about 56
+// pixels wide, less than the 60 between the plot's grid lines.
 constexpr int kUnitsNumerator = 3;
 constexpr int kUnitsDenominator = 5;
 constexpr int kCellTop = -19;
@@ -170,8 +171,9 @@ void drawBitmapText(std::int64_t x, std::int64_t y, std::string_view text) {
     for (int row = 0; row < grkit::kBitmapCell; ++row) {
       for (int col = 0; col < grkit::kBitmapCell; ++col) {
         if (!((rows[row] << col) & 0x80)) continue;
-        for (int i = 0; i < size * size; ++i)
+        for (int i = 0; i < size * size; ++i) {
           plot(x + col * size + i % size, y + row * size + i / size);
+        }
       }
     }
     x += grkit::kBitmapCell * size;

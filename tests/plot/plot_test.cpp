@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <set>
 #include <string>
@@ -18,6 +19,18 @@
 #include "platform/grkit.h"
 #include "tests/plot/child_run.h"
 #include "tests/support/program_run.h"
+
+// The heap refuses array requests without exceptions while this is set (in a child run).
+bool refuseArrays = false;
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  if (refuseArrays) return nullptr;
+  try {
+    return ::operator new[](size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -91,8 +104,8 @@ class PlotTest : public ::testing::Test {
     write("V2.txt", plotFile(constant(-3), times));
   }
 
-  PlotRun run(int width = kScreenWidth, int height = kScreenHeight,
-              const std::string& input = "\n") {
+  PlotRun run(int width = kScreenWidth, int height = kScreenHeight, const std::string& input = "\n",
+              bool heapRefuses = false) {
     plottest::SharedScreen screen(width, height);
     plottest::ChildOptions options;
     options.folder = dir_.path();
@@ -102,6 +115,7 @@ class PlotTest : public ::testing::Test {
         [&] {
           numtext::startRun();
           useOffscreen(width, height, {screen.data(), screen.size()});
+          refuseArrays = heapRefuses;
           plot::runPlot();
         },
         options);
@@ -298,6 +312,15 @@ TEST_F(PlotTest, BlockCopyLeavesNoTraceOn640ButAppearsOnAWiderScreen) {
     }
   }
   EXPECT_EQ(wide.at(385, 400), brown);
+}
+
+TEST_F(PlotTest, HeapRefusingTheBlockStopsWith203WithThePlotDrawn) {
+  writeAll(constant(100), constant(-100));
+  const PlotRun plot = run(kScreenWidth, kScreenHeight, "\n", true);
+  EXPECT_EQ(plot.result.exitCode, 203);
+  EXPECT_EQ(plot.result.output.rfind("Runtime error 203 at ", 0), 0u) << plot.result.output;
+  EXPECT_EQ(plot.at(65, 50), red);  // the grid, drawn last before the block copy
+  EXPECT_EQ(plot.at(250, 440), magenta);
 }
 
 TEST_F(PlotTest, TypedTextBeforeEnterIsDiscardedAndTheRunEndsWithCode0) {
