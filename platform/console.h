@@ -8,16 +8,19 @@
 
 namespace platform {
 
-// Sets up the console for a run: the break signal (Ctrl-C) and the signals that would
-// otherwise end the process without restoring the terminal. Called once, at start.
+// Sets up the console for a run: the break signal (Ctrl-C); when standard input is a
+// terminal, its run mode (see terminal.h) and the signals that would otherwise end the
+// process without putting the terminal's mode back. Called once, at start.
 void startConsole();
 
 // Screen output, passed on at once. Line ends are written as given (CR LF).
 void consoleWrite(std::string_view text);
 
-// One keyboard line, without its line end (the caller appends CR LF). At most 126
-// characters are kept. Returns false when standard input has ended and no line came.
-// Ctrl-C at a terminal ends the run as a break (see breakExit).
+// One keyboard line, without its line end (the caller appends CR LF), by the key rule of
+// lineeditor.h: at most 126 characters, no control codes. At a terminal the keys are
+// echoed and the line ends with Enter; from a stream nothing is echoed and a line ends
+// at LF (a CR before it is dropped). Returns false when standard input has ended and no
+// line came. Ctrl-C ends the run as a break: "^C" and a line break, exit code 255.
 bool consoleReadLine(std::string& line);
 
 // Clears the text screen and homes the cursor when standard output is a terminal.

@@ -1,0 +1,202 @@
+#!/usr/bin/python3
+"""The fit dialogue through a pseudo-terminal: the screen clear, the echo of the line
+editor, Backspace, the 126-character limit, blank answers, a refused degree, Ctrl-C, and
+the terminal's mode put back on every way out.
+
+Usage: dialogue_pty_test.py PROGRAM   (a build of the fit program that reads danV1.txt)
+"""
+
+import fcntl
+import os
+import pty
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import unittest
+
+import pexpect
+import pexpect.fdpexpect
+
+PROGRAM = None
+
+CLEAR = b"\x1b[2J\x1b[H"
+COUNT = b"Vvedite kolichestvo tochek\r\n"
+DEGREE = b"Vvedite stepen` polinoma\r\n"
+IMPOSSIBLE = b"Takoi polinom nevozmozhen\r\n"
+TITLE = b"Metod naimen`hih kvadratov\r\n"
+WORKED_DATA = b"0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"
+WORKED_REPORT = (
+    TITLE + b"Ishodnaya matrica (D/F)\r\n"
+    b"   3.00000    3.00000      9.00000\r\n"
+    b"   3.00000    5.00000     13.00000\r\n"
+    b"   Poluchenaya matrica (D/F)\r\n"
+    b"   1.00000    1.00000      3.00000\r\n"
+    b"   0.00000    1.00000      2.00000\r\n"
+    b"Poluchenyi polinom\r\n"
+    b" V=1.0000+(2.0000)t^1"
+)
+BACKSPACE = b"\x7f"
+ERASE = b"\b \b"
+CTRL_C = b"\x03"
+CTRL_Z = b"\x1a"
+
+
+class TerminalRun:
+    """The program on the slave side of a fresh pseudo-terminal, as its controlling
+    terminal; keys are written to the master side and the screen is read from it."""
+
+    def __init__(self, data=WORKED_DATA, columns=80):
+        self.dir = tempfile.mkdtemp(prefix="fitpty-")
+        if data is not None:
+            with open(os.path.join(self.dir, "danV1.txt"), "wb") as f:
+                f.write(data)
+        self.master, self.slave = pty.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+        self.mode_before = termios.tcgetattr(self.slave)
+        self.proc = subprocess.Popen(
+            [PROGRAM],
+            stdin=self.slave,
+            stdout=self.slave,
+            stderr=self.slave,
+            cwd=self.dir,
+            start_new_session=True,
+            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0),
+        )
+        self.screen = pexpect.fdpexpect.fdspawn(self.master, timeout=30)
+        self.shown = b""
+        self.exit_code = None
+
+    def expect(self, text):
+        self.screen.expect_exact(text)
+        self.shown += self.screen.before + self.screen.after
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def finish(self):
+        """Waits for the end; returns the exit code (negative: the signal)."""
+        self.exit_code = self.proc.wait(timeout=30)
+        self.mode_after = termios.tcgetattr(self.slave)
+        os.close(self.slave)
+        self.screen.expect(pexpect.EOF)
+        self.shown += self.screen.before
+        return self.exit_code
+
+    def report(self):
+        path = os.path.join(self.dir, "rezV1.txt")
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class DialogueAtATerminal(unittest.TestCase):
+    def start(self, **kwargs):
+        run = TerminalRun(**kwargs)
+        self.addCleanup(run.close)
+        return run
+
+    def assertModeRestored(self, run):
+        self.assertEqual(run.mode_after, run.mode_before)
+
+    def test_worked_example(self):
+        run = self.start()
+        run.expect(CLEAR + COUNT)
+        # The terminal itself does not echo during the run: only the editor does.
+        lflag = termios.tcgetattr(run.slave)[3]
+        self.assertFalse(lflag & (termios.ECHO | termios.ICANON))
+        run.type(b"3\r")
+        run.expect(DEGREE)
+        run.type(b"1\r")
+        self.assertEqual(run.finish(), 0)
+        self.assertEqual(run.shown, CLEAR + COUNT + b"3\r\n" + DEGREE + b"1\r\n")
+        self.assertEqual(run.report(), WORKED_REPORT)
+        self.assertModeRestored(run)
+
+    def test_editing_keys_blank_lines_and_a_refused_degree(self):
+        run = self.start()
+        run.expect(COUNT)
+        # Blank lines: the question goes on waiting, no new prompt.
+        run.type(b"\r")
+        run.expect(b"\r\n")
+        run.type(b"  \r")
+        run.expect(b"  \r\n")
+        # Backspace (127 and 8), Ctrl-Z and other control codes, then 126 characters at
+        # most: the 127th, a 4 that would make the count 34, is neither kept nor echoed.
+        run.type(b"9" + BACKSPACE + b"x\b" + CTRL_Z + b"\x1b\t")
+        run.expect(b"9" + ERASE + b"x" + ERASE)
+        run.type(b" " * 125 + b"34\r")
+        run.expect(b"3\r\n")
+        run.expect(DEGREE)
+        run.type(b"3\r")  # too high for three points
+        run.expect(IMPOSSIBLE + DEGREE)
+        run.type(b"1 st\r")
+        self.assertEqual(run.finish(), 0)
+        self.assertEqual(
+            run.shown,
+            CLEAR + COUNT + b"\r\n" + b"  \r\n"
+            + b"9" + ERASE + b"x" + ERASE + b" " * 125 + b"3\r\n"
+            + DEGREE + b"3\r\n" + IMPOSSIBLE + DEGREE + b"1 st\r\n",
+        )
+        self.assertEqual(run.report(), WORKED_REPORT)
+        self.assertModeRestored(run)
+
+    def test_ctrl_c_is_the_break(self):
+        run = self.start()
+        run.expect(COUNT)
+        run.type(b"3\r")
+        run.expect(DEGREE)
+        run.type(b"12")
+        run.expect(b"12")
+        run.type(CTRL_C)
+        self.assertEqual(run.finish(), 255)
+        self.assertEqual(run.shown, CLEAR + COUNT + b"3\r\n" + DEGREE + b"12^C\r\n")
+        self.assertEqual(run.report(), TITLE)
+        self.assertModeRestored(run)
+
+    def test_fault_stop_after_the_screen_clear(self):
+        run = self.start(data=None)
+        self.assertEqual(run.finish(), 2)
+        self.assertRegex(run.shown, rb"^\x1b\[2J\x1b\[HRuntime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
+        self.assertIsNone(run.report())
+        self.assertModeRestored(run)
+
+    def test_fault_stop_on_a_bad_answer(self):
+        run = self.start()
+        run.expect(COUNT)
+        run.type(b"three\r")
+        self.assertEqual(run.finish(), 106)
+        self.assertIn(b"three\r\nRuntime error 106 at ", run.shown)
+        self.assertEqual(run.report(), TITLE)
+        self.assertModeRestored(run)
+
+    def test_ending_signals_restore_the_mode(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            with self.subTest(signal=sig.name):
+                run = self.start()
+                run.expect(COUNT)
+                run.type(b"3")
+                run.expect(b"3")
+                run.proc.send_signal(sig)
+                self.assertEqual(run.finish(), -sig)
+                self.assertModeRestored(run)
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

@@ -1,0 +1,297 @@
+// Whole runs of the fit programs in a scratch folder, with standard input a pipe: the
+// dialogue's lines, the report's bytes and the exit code.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/support/program_run.h"
+
+namespace {
+
+using testsupport::programPath;
+using testsupport::RunOptions;
+using testsupport::runProgram;
+using testsupport::ScratchDir;
+
+const std::string kCountPrompt = "Vvedite kolichestvo tochek\r\n";
+const std::string kDegreePrompt = "Vvedite stepen` polinoma\r\n";
+const std::string kImpossible = "Takoi polinom nevozmozhen\r\n";
+const std::string kBadCount = "Nevernoe kolichestvo tochek\r\n";
+const std::string kTitle = "Metod naimen`hih kvadratov\r\n";
+
+// The worked example: points (0, 1), (1, 3), (2, 5).
+const std::string kWorkedData = "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n";
+const std::string kWorkedReport = kTitle +
+                                  "Ishodnaya matrica (D/F)\r\n"
+                                  "   3.00000    3.00000      9.00000\r\n"
+                                  "   3.00000    5.00000     13.00000\r\n"
+                                  "   Poluchenaya matrica (D/F)\r\n"
+                                  "   1.00000    1.00000      3.00000\r\n"
+                                  "   0.00000    1.00000      2.00000\r\n"
+                                  "Poluchenyi polinom\r\n"
+                                  " V=1.0000+(2.0000)t^1";
+
+// The fault message with its location replaced by LOC.
+std::string withoutLocation(const std::string& output) {
+  static const std::regex location(" at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  return std::regex_replace(output, location, " at LOC.\r\n");
+}
+
+std::string faultLine(const char* code) {
+  return std::string("Runtime error ") + code + " at LOC.\r\n";
+}
+
+enum class ReportIs { exact, absent, matching };
+
+struct RunCase {
+  const char* name;
+  std::string data;  // danV1.txt
+  std::string input;
+  int exitCode;
+  std::string output;  // standard output, the fault location as LOC
+  ReportIs reportIs;
+  std::string report;  // the bytes, or a regular expression
+};
+
+class FitRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(FitRun, DialogueReportAndExitCode) {
+  const RunCase& c = GetParam();
+  ScratchDir dir;
+  dir.write("danV1.txt", c.data);
+  RunOptions options;
+  options.input = c.input;
+  const auto result = runProgram(programPath("lsqfitv1"), dir.path(), options);
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(withoutLocation(result.output), c.output);
+  EXPECT_EQ(result.errors, "");
+  const auto report = dir.read("rezV1.txt");
+  switch (c.reportIs) {
+    case ReportIs::absent:
+      EXPECT_FALSE(report.has_value());
+      break;
+    case ReportIs::exact:
+      ASSERT_TRUE(report.has_value());
+      EXPECT_EQ(*report, c.report);
+      break;
+    case ReportIs::matching:
+      ASSERT_TRUE(report.has_value());
+      EXPECT_TRUE(std::regex_match(*report, std::regex(c.report))) << *report;
+      break;
+  }
+}
+
+const std::string kBothPrompts = kCountPrompt + kDegreePrompt;
+
+// Eleven points on V = 1 for the power of ten in the polynomial line.
+std::string elevenPoints() {
+  std::string data;
+  for (int t = 0; t <= 10; ++t) data += std::to_string(t) + "\r\n";
+  for (int t = 0; t <= 10; ++t) data += "1\r\n";
+  return data;
+}
+
+// Twenty points, t = 1..20, V = 2.
+std::string twentyPoints() {
+  std::string data;
+  for (int t = 1; t <= 20; ++t) data += std::to_string(t) + "\n";
+  for (int t = 1; t <= 20; ++t) data += "2\n";
+  return data;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogue, FitRun,
+    testing::Values(
+        RunCase{"worked_example", kWorkedData, "3\n1\n", 0, kBothPrompts, ReportIs::exact,
+                kWorkedReport},
+        RunCase{"degree_zero_is_the_mean", kWorkedData, "3\n0\n", 0, kBothPrompts, ReportIs::exact,
+                kTitle + "Ishodnaya matrica (D/F)\r\n"
+                         "   3.00000      9.00000\r\n"
+                         "   Poluchenaya matrica (D/F)\r\n"
+                         "   1.00000      3.00000\r\n"
+                         "Poluchenyi polinom\r\n"
+                         " V=3.0000"},
+        RunCase{"text_behind_the_answers_and_cr_lf", kWorkedData, "3 points\r\n1 st\r\n", 0,
+                kBothPrompts, ReportIs::exact, kWorkedReport},
+        RunCase{"blank_answer_lines_are_passed_over", kWorkedData, "\n\n  \t\n3\n\r\n\n1\n", 0,
+                kBothPrompts, ReportIs::exact, kWorkedReport},
+        RunCase{"degree_too_high_then_valid", kWorkedData, "3\n3\n1\n", 0,
+                kBothPrompts + kImpossible + kDegreePrompt, ReportIs::exact, kWorkedReport},
+        RunCase{"negative_degree_asked_again", kWorkedData, "3\n-1\n-32768\n1\n", 0,
+                kBothPrompts + kImpossible + kDegreePrompt + kImpossible + kDegreePrompt,
+                ReportIs::exact, kWorkedReport},
+        RunCase{"degree_above_fifteen_with_enough_points", twentyPoints(), "20\n16\n0\n", 0,
+                kBothPrompts + kImpossible + kDegreePrompt, ReportIs::matching,
+                "(.|\r|\n)*\r\n V=2\\.0000"},
+        RunCase{"count_below_one_asked_again", kWorkedData, "0\n-4\n3\n1\n", 0,
+                kCountPrompt + kBadCount + kCountPrompt + kBadCount + kCountPrompt + kDegreePrompt,
+                ReportIs::exact, kWorkedReport},
+        RunCase{"count_keeps_its_low_16_bits", kWorkedData, "65539\n1\n", 0, kBothPrompts,
+                ReportIs::exact, kWorkedReport},
+        RunCase{"answer_line_cut_at_126", kWorkedData, std::string(125, ' ') + "34\n1\n", 0,
+                kBothPrompts, ReportIs::exact, kWorkedReport},
+        RunCase{"control_codes_do_not_enter_the_line", kWorkedData,
+                "\x1a"
+                "3\b\x7f"
+                "3\n1\x1a\n",
+                0, kBothPrompts, ReportIs::exact, kWorkedReport},
+        RunCase{"text_behind_data_values", "0 s\r\n1.0 7\r\n2 s\r\n1 V\r\n3\r\n5 end\r\n", "3\n1\n",
+                0, kBothPrompts, ReportIs::exact, kWorkedReport},
+        RunCase{"lf_only_data_and_blank_lines", "\n0\n\n1\n2\n1\n3\n\n\n5\n", "3\n1\n", 0,
+                kBothPrompts, ReportIs::exact, kWorkedReport},
+        RunCase{"missing_values_read_as_zero", "0\n1\n2\n1\n", "3\n0\n", 0, kBothPrompts,
+                ReportIs::exact,
+                kTitle + "Ishodnaya matrica (D/F)\r\n"
+                         "   3.00000      1.00000\r\n"
+                         "   Poluchenaya matrica (D/F)\r\n"
+                         "   1.00000      0.33333\r\n"
+                         "Poluchenyi polinom\r\n"
+                         " V=0.3333"},
+        RunCase{"negative_abscissae", "-1\n0\n1\n-1\n1\n3\n", "3\n1\n", 0, kBothPrompts,
+                ReportIs::exact,
+                kTitle + "Ishodnaya matrica (D/F)\r\n"
+                         "   3.00000    0.00000      3.00000\r\n"
+                         "   0.00000    2.00000      4.00000\r\n"
+                         "   Poluchenaya matrica (D/F)\r\n"
+                         "   1.00000    0.00000      1.00000\r\n"
+                         "   0.00000    1.00000      2.00000\r\n"
+                         "Poluchenyi polinom\r\n"
+                         " V=1.0000+(2.0000)t^1"},
+        RunCase{"negative_coefficient_keeps_its_sign", "0\n2\n3\n0\n", "2\n1\n", 0, kBothPrompts,
+                ReportIs::matching,
+                "(.|\r|\n)*\r\nPoluchenyi polinom\r\n V=3\\.0000\\+\\(-1\\.5000\\)t\\^1"},
+        RunCase{"power_of_ten_with_all_its_digits", elevenPoints(), "11\n10\n", 0, kBothPrompts,
+                ReportIs::matching,
+                "(.|\r|\n)*\r\n V=[-0-9.]+(\\+\\([-0-9.]+\\)t\\^[1-9]){9}\\+\\([-0-9.]+\\)t\\^10"},
+
+        // Faults: the message line, its code as exit code, the report as far as written.
+        RunCase{"bad_count_token", kWorkedData, "3x\n1\n", 106, kCountPrompt + faultLine("106"),
+                ReportIs::exact, kTitle},
+        RunCase{"bad_degree_token", kWorkedData, "3\n1.0\n", 106, kBothPrompts + faultLine("106"),
+                ReportIs::exact, kTitle},
+        RunCase{"bad_data_token", "0\r\n1,5\r\n2\r\n1\r\n3\r\n5\r\n", "3\n1\n", 106,
+                kCountPrompt + faultLine("106"), ReportIs::exact, kTitle},
+        RunCase{"all_abscissae_zero_stop_while_eliminating", "0\n0\n1\n2\n", "2\n1\n", 200,
+                kBothPrompts + faultLine("200"), ReportIs::exact,
+                kTitle + "Ishodnaya matrica (D/F)\r\n"
+                         "   2.00000    0.00000      3.00000\r\n"
+                         "   0.00000    0.00000      0.00000\r\n"},
+        RunCase{"power_out_of_range", "1e20\n1\n1\n1\n", "2\n1\n", 205,
+                kBothPrompts + faultLine("205"), ReportIs::matching,
+                "Metod naimen`hih kvadratov\r\nIshodnaya matrica \\(D/F\\)\r\n"
+                "   2\\.00000  [0-9]{20}\\.[0-9]{5}      2\\.00000\r\n"
+                " [0-9]{20}\\.[0-9]{5} "},
+        RunCase{"input_ends_before_the_degree", kWorkedData, "3\n", 255, kBothPrompts,
+                ReportIs::exact, kTitle},
+        RunCase{"input_ends_with_a_blank_line", kWorkedData, "3\n\n", 255, kBothPrompts,
+                ReportIs::exact, kTitle},
+        RunCase{"input_ends_after_a_refused_count", kWorkedData, "0", 255,
+                kCountPrompt + kBadCount + kCountPrompt, ReportIs::exact, kTitle}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+TEST(FitRunFault, MissingDataFileStopsBeforeTheReportIsCreated) {
+  ScratchDir dir;
+  RunOptions options;
+  options.input = "3\n1\n";
+  const auto result = runProgram(programPath("lsqfitv1"), dir.path(), options);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(withoutLocation(result.output), faultLine("002"));
+  EXPECT_FALSE(dir.exists("rezV1.txt"));
+}
+
+TEST(FitRunFault, ReportNotCreatable) {
+  ScratchDir dir;
+  dir.write("danV1.txt", kWorkedData);
+  std::filesystem::create_directory(dir / "rezV1.txt");
+  RunOptions options;
+  options.input = "3\n1\n";
+  const auto result = runProgram(programPath("lsqfitv1"), dir.path(), options);
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_EQ(withoutLocation(result.output), faultLine("005"));
+}
+
+TEST(FitRunFault, ClosedInputEndsAsABreak) {
+  ScratchDir dir;
+  dir.write("danV1.txt", kWorkedData);
+  RunOptions options;
+  options.closedInput = true;
+  const auto result = runProgram(programPath("lsqfitv1"), dir.path(), options);
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.output, kCountPrompt);
+  EXPECT_EQ(dir.read("rezV1.txt"), kTitle);
+}
+
+TEST(FitRunLimits, TheLargestCountFillsThePointTables) {
+  // 32767 points, all but the first few missing from the file (zeros): the sums run over
+  // every point.
+  ScratchDir dir;
+  dir.write("danV1.txt", "1\n2\n3\n");
+  RunOptions options;
+  options.input = "32767\n1\n";
+  const auto result = runProgram(programPath("lsqfitv1"), dir.path(), options);
+  EXPECT_EQ(result.exitCode, 0);
+  const auto report = dir.read("rezV1.txt");
+  ASSERT_TRUE(report.has_value());
+  const std::string assembled = kTitle +
+                                "Ishodnaya matrica (D/F)\r\n"
+                                " 32767.00000    6.00000      0.00000\r\n"
+                                "   6.00000   14.00000      0.00000\r\n";
+  EXPECT_EQ(report->substr(0, assembled.size()), assembled);
+}
+
+struct Build {
+  const char* program;
+  const char* dataFile;
+  const char* reportFile;
+  const char* otherDataFile;
+};
+
+class FitBuild : public testing::TestWithParam<Build> {};
+
+TEST_P(FitBuild, ReadsAndWritesItsOwnFiles) {
+  const Build& b = GetParam();
+  ScratchDir dir;
+  dir.write(b.dataFile, kWorkedData);
+  RunOptions options;
+  options.input = "3\n1\n";
+  options.arguments = {"-x", "anything"};  // ignored
+  const auto result = runProgram(programPath(b.program), dir.path(), options);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, kBothPrompts);
+  EXPECT_EQ(dir.read(b.reportFile), kWorkedReport);
+
+  ScratchDir other;
+  other.write(b.otherDataFile, kWorkedData);
+  const auto missing = runProgram(programPath(b.program), other.path(), options);
+  EXPECT_EQ(missing.exitCode, 2);
+}
+
+TEST_P(FitBuild, HelpAndVersion) {
+  const Build& b = GetParam();
+  ScratchDir dir;
+  RunOptions options;
+  options.closedInput = true;
+  options.arguments = {"--help"};
+  const auto help = runProgram(programPath(b.program), dir.path(), options);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.output.find(b.dataFile), std::string::npos);
+  EXPECT_NE(help.output.find(b.reportFile), std::string::npos);
+
+  options.arguments = {"--version"};
+  const auto version = runProgram(programPath(b.program), dir.path(), options);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(std::regex_match(version.output,
+                               std::regex(std::string(b.program) + " [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.output;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, FitBuild,
+                         testing::Values(Build{"lsqfitv1", "danV1.txt", "rezV1.txt", "danV2.txt"},
+                                         Build{"lsqfitv2", "danV2.txt", "rezV2.txt", "danV1.txt"}),
+                         [](const testing::TestParamInfo<Build>& info) {
+                           return std::string(info.param.program);
+                         });
+
+}  // namespace
