@@ -23,7 +23,7 @@ constexpr std::array<Real6, 10> makePowerTable() {
 inline constexpr std::array<Real6, 10> kPowersOfTen4 = makePowerTable();
 
 // 10^n for n = 0..38: T[n / 4] multiplied by 10, (n mod 4) times, each product rounded.
-constexpr Real6 powerOfTen(int n) {
+constexpr Real6 formPowerOfTen(int n) {
   Real6 p = kPowersOfTen4[n / 4];
   const Real6 ten = Real6::fromInteger(10);
   for (int i = 0; i < n % 4; ++i) {
@@ -32,6 +32,16 @@ constexpr Real6 powerOfTen(int n) {
   }
   return p;
 }
+
+// The powers as formed above, for n = 0..38, made once at compile time.
+constexpr std::array<Real6, 39> makePowers() {
+  std::array<Real6, 39> powers{};
+  for (int n = 0; n < 39; ++n) powers[n] = formPowerOfTen(n);
+  return powers;
+}
+inline constexpr std::array<Real6, 39> kPowersOfTen = makePowers();
+
+constexpr Real6 powerOfTen(int n) { return kPowersOfTen[n]; }
 
 // |x| is about D[0].D[1]D[2]... * 10^exponent; the digits are cut, not rounded.
 struct DecimalDigits {
