@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, and runs the whole test suite.
+# Installs what is missing, builds everything, and runs the whole test suite: the
+# optimised build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and a short run of every fuzz target. The long checks run with scripts/test-long.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+
+echo "== build and test"
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+
+echo "== build and test with sanitizers"
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
+
+echo "== fuzz targets, briefly"
+scripts/fuzz.sh "${FUZZ_SECONDS:-15}"

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The long checks: ten million random operations against MPFR, and every fuzz target for
+# ten minutes (FUZZ_SECONDS sets another time).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --preset default
+cmake --build --preset default
+ctest --preset long
+scripts/fuzz.sh "${FUZZ_SECONDS:-600}"
