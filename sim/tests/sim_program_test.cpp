@@ -158,6 +158,26 @@ INSTANTIATE_TEST_SUITE_P(Builds, KnownFileTest,
                                   std::get<1>(info.param).program;
                          });
 
+// Fields of about 1e8 show eleven significant digits, so the last bits of every operation
+// reach the file: a different order or bracketing of any formula changes these files. They
+// were written by the programs and agree byte for byte with exact_model.py, a separate
+// model of the rounding rules in exact rational arithmetic.
+class ElevenDigitTest : public testing::TestWithParam<std::tuple<const char*, Build>> {};
+
+TEST_P(ElevenDigitTest, WritesTheModelsFile) {
+  const auto& [folder, build] = GetParam();
+  const std::string fixture = std::string(FIXTURES_DIR "/eleven-digits/") + folder + "/";
+  EXPECT_EQ(resultOf(build, readFile(fixture + "dan.txt")), readFile(fixture + build.resultFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ElevenDigitTest,
+                         testing::Combine(testing::Values("a", "b", "c"),
+                                          testing::ValuesIn(kBuilds)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)) + "_" +
+                                  std::get<1>(info.param).program;
+                         });
+
 // --- Any n of the 16-bit range -------------------------------------------------------
 
 struct StepCount {
