@@ -42,7 +42,9 @@ std::string faultLine(const char* code) {
   return std::string("Runtime error ") + code + " at LOC.\r\n";
 }
 
-enum class ReportIs { exact, absent, matching };
+// The report: these bytes, no report at all, all of it matching a regular expression, or
+// its last line (the polynomial) matching one.
+enum class ReportIs { exact, absent, matching, endingIn };
 
 struct RunCase {
   const char* name;
@@ -78,6 +80,12 @@ TEST_P(FitRun, DialogueReportAndExitCode) {
     case ReportIs::matching:
       ASSERT_TRUE(report.has_value());
       EXPECT_TRUE(std::regex_match(*report, std::regex(c.report))) << *report;
+      break;
+    case ReportIs::endingIn:
+      ASSERT_TRUE(report.has_value());
+      const std::size_t lastLine = report->rfind("\r\n");
+      ASSERT_NE(lastLine, std::string::npos);
+      EXPECT_TRUE(std::regex_match(report->substr(lastLine + 2), std::regex(c.report))) << *report;
       break;
   }
 }
@@ -122,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kBothPrompts + kImpossible + kDegreePrompt + kImpossible + kDegreePrompt,
                 ReportIs::exact, kWorkedReport},
         RunCase{"degree_above_fifteen_with_enough_points", twentyPoints(), "20\n16\n0\n", 0,
-                kBothPrompts + kImpossible + kDegreePrompt, ReportIs::matching,
-                "(.|\r|\n)*\r\n V=2\\.0000"},
+                kBothPrompts + kImpossible + kDegreePrompt, ReportIs::endingIn, " V=2\\.0000"},
         RunCase{"count_below_one_asked_again", kWorkedData, "0\n-4\n3\n1\n", 0,
                 kCountPrompt + kBadCount + kCountPrompt + kBadCount + kCountPrompt + kDegreePrompt,
                 ReportIs::exact, kWorkedReport},
@@ -159,11 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "Poluchenyi polinom\r\n"
                          " V=1.0000+(2.0000)t^1"},
         RunCase{"negative_coefficient_keeps_its_sign", "0\n2\n3\n0\n", "2\n1\n", 0, kBothPrompts,
-                ReportIs::matching,
-                "(.|\r|\n)*\r\nPoluchenyi polinom\r\n V=3\\.0000\\+\\(-1\\.5000\\)t\\^1"},
+                ReportIs::endingIn, " V=3\\.0000\\+\\(-1\\.5000\\)t\\^1"},
         RunCase{"power_of_ten_with_all_its_digits", elevenPoints(), "11\n10\n", 0, kBothPrompts,
-                ReportIs::matching,
-                "(.|\r|\n)*\r\n V=[-0-9.]+(\\+\\([-0-9.]+\\)t\\^[1-9]){9}\\+\\([-0-9.]+\\)t\\^10"},
+                ReportIs::endingIn,
+                " V=[-0-9.]+(\\+\\([-0-9.]+\\)t\\^[1-9]){9}\\+\\([-0-9.]+\\)t\\^10"},
 
         // Faults: the message line, its code as exit code, the report as far as written.
         RunCase{"bad_count_token", kWorkedData, "3x\n1\n", 106, kCountPrompt + faultLine("106"),
@@ -177,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                 kTitle + "Ishodnaya matrica (D/F)\r\n"
                          "   2.00000    0.00000      3.00000\r\n"
                          "   0.00000    0.00000      0.00000\r\n"},
+        // (1e20, 1) and (1, 1): t^2 of 1e20 is out of range; the report keeps the first row
+        // and the first element of the second.
         RunCase{"power_out_of_range", "1e20\n1\n1\n1\n", "2\n1\n", 205,
                 kBothPrompts + faultLine("205"), ReportIs::matching,
                 "Metod naimen`hih kvadratov\r\nIshodnaya matrica \\(D/F\\)\r\n"
