@@ -367,6 +367,14 @@ TEST_P(FaultTest, StopsWithTheCodeAndLeavesTheResultFile) {
   std::smatch line;
   ASSERT_TRUE(std::regex_match(result.output, line, kFaultLine)) << result.output;
   EXPECT_EQ(std::stoi(line[1]), fault.code);
+  if (fault.setup == Setup::readOnlyFolder) {
+    // Code 5 is also what an unreadable dan.txt gives, at the statement before.
+    ScratchDir empty;
+    const std::string atOpening = run(build, empty).output;
+    EXPECT_NE(result.output.substr(result.output.find(" at ")),
+              atOpening.substr(atOpening.find(" at ")))
+        << "stops at the creation of the result file";
+  }
 
   const std::optional<std::string> left = dir.read(build.resultFile);
   switch (fault.left) {

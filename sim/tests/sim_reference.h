@@ -63,7 +63,8 @@ inline Run simulate(const Tokens& tokens, const Build& build, bool pulseNearHalf
   std::array<long double, 8> in{};
   for (int j = 0; j < 8; ++j) in[j] = std::strtold(tokens.text[j].c_str(), nullptr);
   const auto n = static_cast<std::int16_t>(std::stol(tokens.text[8]));
-  const auto [m1, m2, d1, d2, y10, y20, V10, V20] = in;
+  const long double m1 = in[0], m2 = in[1], d1 = in[2], d2 = in[3];
+  const long double y10 = in[4], y20 = in[5], V10 = in[6], V20 = in[7];
 
   const long double g = 9.8L;
   const long double k1 = m1 * g / d1;
