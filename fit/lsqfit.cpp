@@ -9,7 +9,6 @@
 #include "fit/normalequations.h"
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -189,7 +188,7 @@ int main(int argc, char** argv) {
   numtext::startRun();
 
   // 1. Clear the screen, cursor at the top left.
-  platform::clearScreen();
+  numtext::clearScreen();
   // 2, 3. Open the data file, create the report.
   openRead(dataFile, dataFileName);
   ioCheck();

@@ -191,6 +191,11 @@ TextFile& screen() {
   return file;
 }
 
+void clearScreen() {
+  passOn(screen());
+  platform::clearScreen();
+}
+
 void openRead(TextFile& file, std::string_view name) { open(file, name, FileMode::reading); }
 
 void openWrite(TextFile& file, std::string_view name) { open(file, name, FileMode::writing); }

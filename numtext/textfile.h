@@ -35,6 +35,9 @@ struct TextFile {
 TextFile& keyboard();
 TextFile& screen();
 
+// Clears the text screen and puts the cursor at its top left corner (on a terminal).
+void clearScreen();
+
 void openRead(TextFile& file, std::string_view name);
 void openWrite(TextFile& file, std::string_view name);
 void closeFile(TextFile& file);
