@@ -129,9 +129,7 @@ StepResult heunStep(const SimState& r, const SimConstants& sim) {
 }
 
 // The build's step rule.
-constexpr StepResult (*stepRule)(const SimState&, const SimConstants&) = kStepRule == StepRule::heun
-                                                                             ? heunStep
-                                                                             : eulerStep;
+constexpr auto stepRule = kStepRule == StepRule::heun ? heunStep : eulerStep;
 
 // c = dampingFactor * (m1 + m2) * g / ((d1 + d2) * omega), in the build's own form.
 Real6 dampingCoefficient(Real6 m1, Real6 m2, Real6 d1, Real6 d2, Real6 g, Real6 omega) {

@@ -114,8 +114,9 @@ TEST(SimCrossCheck, RandomInputsAgreeWithLongDoubleUpToRounding) {
   std::cout << "[ cross-check ] " << runs << " runs, " << total.fields << " fields; "
             << forceOtherwise << " runs took the force at t = Tmax / 2 the other way; "
             << total.differing << " fields differ: " << total.ties
-            << " decimal ties of long double, the others within "
-            << static_cast<double>(total.widestDistance) << " of a field boundary\n";
+            << " at decimal ties of long double, " << total.differing - total.ties
+            << " others within " << static_cast<double>(total.widestDistance)
+            << " of a field boundary\n";
 }
 
 }  // namespace
