@@ -52,7 +52,13 @@ void blockSignals() {
   ::sigprocmask(SIG_BLOCK, &all, nullptr);
 }
 
+ExitTrap exitTrap = nullptr;
+
 [[noreturn]] void endProcess(int code) {
+  if (exitTrap != nullptr) {  // a harness that runs the program again in this process
+    if (exitHook != nullptr) exitHook();
+    exitTrap(code & 0xFF);
+  }
   blockSignals();
   runExitHookOnce();
   restoreTerminal();
@@ -141,6 +147,8 @@ void clearScreen() {
 bool inputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 void setExitHook(ExitHook hook) { exitHook = hook; }
+
+void setExitTrap(ExitTrap trap) { exitTrap = trap; }
 
 void breakExit() { endProcess(255); }
 

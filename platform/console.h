@@ -33,6 +33,12 @@ bool inputIsTerminal();
 using ExitHook = void (*)();
 void setExitHook(ExitHook hook);
 
+// For a harness that runs a program's main many times in one process (the fuzz targets):
+// the end of a run calls the exit hook, then the trap, which must not return (it throws
+// back into the harness), instead of ending the process.
+using ExitTrap = void (*)(int code);
+void setExitTrap(ExitTrap trap);
+
 // Ends the run as Ctrl-Break does: exit hook, terminal restored, exit code 255.
 [[noreturn]] void breakExit();
 
