@@ -39,9 +39,14 @@ DecimalDigits decimalDigits(Real6 x) {
   //    The product has up to 77 bits; the twelve digits fit in 64.
   auto scaled = static_cast<std::uint64_t>((Uint128{v.significand()} * 100000000000ULL) >>
                                            ((Real6::kBias + 39) - v.exponent()));
-  for (int i = 11; i >= 0; --i) {
-    result.digits[i] = static_cast<char>('0' + scaled % 10);
-    scaled /= 10;
+  // Two halves of six digits each, in 32-bit arithmetic.
+  auto high = static_cast<std::uint32_t>(scaled / 1000000);
+  auto low = static_cast<std::uint32_t>(scaled % 1000000);
+  for (int i = 5; i >= 0; --i) {
+    result.digits[i] = static_cast<char>('0' + high % 10);
+    result.digits[i + 6] = static_cast<char>('0' + low % 10);
+    high /= 10;
+    low /= 10;
   }
   return result;
 }

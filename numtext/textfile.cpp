@@ -1,5 +1,7 @@
 #include "numtext/textfile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "numtext/decimal.h"
@@ -132,8 +134,13 @@ void put(TextFile& file, std::string_view bytes) {
     record(105);
     return;
   }
-  for (char ch : bytes) {
-    file.buffer[file.position++] = static_cast<std::uint8_t>(ch);
+  // Fill the buffer; each time it is full, pass it on.
+  while (!bytes.empty()) {
+    const std::size_t room = static_cast<std::size_t>(TextFile::kBufferSize - file.position);
+    const std::size_t part = std::min(room, bytes.size());
+    std::memcpy(file.buffer.data() + file.position, bytes.data(), part);
+    file.position += static_cast<int>(part);
+    bytes.remove_prefix(part);
     if (file.position == TextFile::kBufferSize) {
       passOn(file);
       if (pendingIoFault != 0) return;
@@ -295,6 +302,7 @@ void writeOutCompleted() {
       platform::osWrite(file->handle, file->buffer.data(),
                         static_cast<std::size_t>(file->completed));
     }
+    platform::osFlush(file->handle);
     file = nullptr;
   }
 }
