@@ -44,9 +44,8 @@ class Real6 {
   // and `exponent` must lie in 1..255. Zero comes from the default constructor.
   static constexpr Real6 fromParts(bool negative, int exponent, std::uint64_t significand) {
     Real6 r;
-    r.significand_ = significand;
-    r.exponent_ = static_cast<std::uint8_t>(exponent);
-    r.negative_ = negative;
+    r.parts_ = significand | static_cast<std::uint64_t>(exponent) << kExponentShift |
+               (negative ? kSignBit : 0);
     return r;
   }
 
@@ -62,9 +61,9 @@ class Real6 {
   constexpr std::array<std::uint8_t, 6> toBytes() const {
     std::array<std::uint8_t, 6> bytes{};
     if (isZero()) return bytes;
-    std::uint64_t fraction = significand_ & (kHiddenBit - 1);
-    if (negative_) fraction |= kHiddenBit;
-    bytes[0] = exponent_;
+    std::uint64_t fraction = significand() & (kHiddenBit - 1);
+    if (isNegative()) fraction |= kHiddenBit;
+    bytes[0] = static_cast<std::uint8_t>(exponent());
     for (int i = 1; i <= 5; ++i) {
       bytes[i] = static_cast<std::uint8_t>(fraction & 0xFF);
       fraction >>= 8;
@@ -75,42 +74,41 @@ class Real6 {
   // Conversion from a 32-bit signed integer is exact.
   static constexpr Real6 fromInteger(std::int32_t n);
 
-  constexpr bool isZero() const { return exponent_ == 0; }
-  constexpr bool isNegative() const { return negative_; }
-  constexpr int exponent() const { return exponent_; }
-  constexpr std::uint64_t significand() const { return significand_; }
+  constexpr bool isZero() const { return exponent() == 0; }
+  constexpr bool isNegative() const { return (parts_ & kSignBit) != 0; }
+  constexpr int exponent() const { return static_cast<int>((parts_ >> kExponentShift) & 0xFF); }
+  constexpr std::uint64_t significand() const { return parts_ & kSignificandMask; }
 
   // Negation flips the sign of a non-zero value; zero stays zero.
   constexpr Real6 operator-() const {
     Real6 r = *this;
-    if (!isZero()) r.negative_ = !negative_;
+    if (!isZero()) r.parts_ ^= kSignBit;
     return r;
   }
 
   friend constexpr Real6 abs(Real6 x) {
-    x.negative_ = false;
+    x.parts_ &= ~kSignBit;
     return x;
   }
 
   // Every zero is all bytes 0, so equal values have equal parts.
   friend constexpr bool operator==(Real6, Real6) = default;
   friend constexpr std::strong_ordering operator<=>(Real6 a, Real6 b) {
-    if (a.negative_ != b.negative_) {
-      return a.negative_ ? std::strong_ordering::less : std::strong_ordering::greater;
+    if (a.isNegative() != b.isNegative()) {
+      return a.isNegative() ? std::strong_ordering::less : std::strong_ordering::greater;
     }
-    const std::strong_ordering magnitude = a.magnitudeOrder(b);
-    return a.negative_ ? 0 <=> magnitude : magnitude;
+    // The exponent stands above the significand, so magnitudes order as integers.
+    const std::strong_ordering magnitude = a.parts_ % kSignBit <=> b.parts_ % kSignBit;
+    return a.isNegative() ? 0 <=> magnitude : magnitude;
   }
 
  private:
-  constexpr std::strong_ordering magnitudeOrder(Real6 b) const {
-    if (exponent_ != b.exponent_) return exponent_ <=> b.exponent_;
-    return significand_ <=> b.significand_;
-  }
+  static constexpr int kExponentShift = 40;
+  static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 48;
 
-  std::uint64_t significand_ = 0;  // 40 bits with the hidden one; 0 for zero
-  std::uint8_t exponent_ = 0;      // biased; 0 for zero
-  bool negative_ = false;
+  // The unpacked parts in one word: the 40-bit significand with its hidden one (bits
+  // 0..39), the biased exponent (bits 40..47) and the sign (bit 48). Zero is all 0.
+  std::uint64_t parts_ = 0;
 };
 
 // The shared rounding routine. `sig` holds the magnitude with its leading one at bit
@@ -173,7 +171,6 @@ constexpr Real6 add(Real6 a, Real6 b, Fault& fault) {
   constexpr int kGuardBits = 8;
   const std::uint64_t sigL = L.significand() << kGuardBits;
   const std::uint64_t sigS = (S.significand() << kGuardBits) >> k;
-  constexpr std::uint64_t kTopBit48 = std::uint64_t{1} << 47;
 
   int exponent = L.exponent();
   bool negative = L.isNegative();
@@ -194,10 +191,12 @@ constexpr Real6 add(Real6 a, Real6 b, Fault& fault) {
       negative = S.isNegative();
     }
     if (sum == 0) return Real6();
-    while (!(sum & kTopBit48)) {
-      sum <<= 1;
-      if (--exponent == 0) return Real6();
-    }
+    // Shift left until the top bit is set, one less in the exponent per shift; zero once
+    // the exponent reaches 0.
+    const int shift = std::countl_zero(sum) - (64 - 48);
+    exponent -= shift;
+    if (exponent <= 0) return Real6();
+    sum <<= shift;
   }
   // 6. Round: add 128 to the 48-bit value, keep its top 40 bits.
   return roundSignificand(negative, exponent, sum, kGuardBits, fault);
