@@ -1,5 +1,41 @@
 #!/usr/bin/env bash
-# Runs the programs on the example inputs in a scratch folder and shows their results.
+# Runs the programs on the example inputs in a scratch folder and shows what they wrote.
+#   scripts/run-examples.sh [BUILD_DIR]      (default build/default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "Nothing to run yet."
+root=$(pwd)
+build=$(cd "${1:-build/default}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+show() {  # a file, with its CR LF line ends shown as plain lines
+  echo "---- $(basename "$1")"
+  tr -d '\r' < "$1"
+  echo
+}
+
+echo "== Simulation of examples/sim/dan.txt: $(tr -d '\r\n' < examples/sim/dan.txt)"
+mkdir "$work/sim" && cp examples/sim/dan.txt "$work/sim/"
+(cd "$work/sim" && for p in vibheun2 vibheun05 vibeuler1; do "$build/sim/$p"; done)
+for f in rez22.txt rez205.txt rez1.txt; do
+  echo "---- $f (first 7 and last 4 of $(wc -l < "$work/sim/$f") lines)"
+  tr -d '\r' < "$work/sim/$f" | sed -n '1,7p'
+  echo "  ..."
+  tr -d '\r' < "$work/sim/$f" | tail -n 4
+done
+
+echo
+echo "== Fits of examples/fit (answers from answersV1.txt and answersV2.txt)"
+mkdir "$work/fit" && cp examples/fit/* "$work/fit/"
+(cd "$work/fit" && "$build/fit/lsqfitv1" < answersV1.txt && "$build/fit/lsqfitv2" < answersV2.txt)
+show "$work/fit/rezV1.txt"
+show "$work/fit/rezV2.txt"
+
+echo
+echo "== Plot of examples/plot"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -t 0 ]; then
+  echo "curveplot opens its window; press Enter here or in the window to end it."
+  (cd examples/plot && "$build/plot/curveplot")
+else
+  echo "No display here: the plot of these files is pictured in $root/docs/curveplot.png."
+fi

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints short tables: the real arithmetic beside MPFR at 40 bits
+# and native double (Google Benchmark), and the whole programs beside an empty program
+# (hyperfine, GNU time).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --preset bench >/dev/null
+cmake --build --preset bench
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo
+build/bench/bench/real6_bench --benchmark_min_time=0.2 --benchmark_format=json 2>/dev/null |
+  /usr/bin/python3 -c '
+import json, sys
+rows = {}
+for b in json.load(sys.stdin)["benchmarks"]:
+    op, kind = b["name"].split("/")
+    rows.setdefault(op, {})[kind] = b["real_time"]
+print("| operation | Real6 | MPFR 40 bits | double |")
+print("|---|---|---|---|")
+for op, r in rows.items():
+    cell = lambda k: "%.1f ns" % r[k] if k in r else "-"
+    print("| %s | %s | %s | %s |" % (op, cell("Real6"), cell("mpfr40"), cell("double")))
+'
+echo
+bench/programs.sh build/bench
