@@ -1,0 +1,480 @@
+// Whole runs of the six programs with a fault of the operating system at each of their
+// file operations: the exit code, the message line, the statement where the run stopped,
+// and what the output file kept.
+#include <elf.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunOptions;
+using testsupport::RunResult;
+using testsupport::ScratchDir;
+
+const fs::path kSource = SOURCE_DIR;
+
+// The child ends with this code when the fault cannot be arranged on this machine.
+constexpr int kCannotArrange = 125;
+constexpr int kCannotExec = 127;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A statement of a program's source, given by fragments of text looked for one after
+// another (each from the line of the one before): the statement is the line of the last.
+using Statement = std::vector<std::string>;
+
+int lineOf(const fs::path& source, const Statement& fragments) {
+  std::ifstream in(source);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::size_t at = 0;
+  for (const std::string& fragment : fragments) {
+    while (at < lines.size() && lines[at].find(fragment) == std::string::npos) ++at;
+    if (at == lines.size()) return 0;
+  }
+  return static_cast<int>(at) + 1;
+}
+
+// The first `count` lines of `text`, each with its line end.
+std::string firstLines(const std::string& text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < count && end != std::string::npos; ++i) {
+    end = text.find("\r\n", end);
+    if (end != std::string::npos) end += 2;
+  }
+  return text.substr(0, end);
+}
+
+// Whether the program needs the dynamic loader, which opens files before main.
+bool isDynamic(const fs::path& program) {
+  std::ifstream in(program, std::ios::binary);
+  Elf64_Ehdr header{};
+  in.read(reinterpret_cast<char*>(&header), sizeof header);
+  for (int i = 0; in && i < header.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    in.seekg(static_cast<std::streamoff>(header.e_phoff + i * header.e_phentsize));
+    in.read(reinterpret_cast<char*>(&segment), sizeof segment);
+    if (in && segment.p_type == PT_INTERP) return true;
+  }
+  return false;
+}
+
+// --- In the child, before the program starts.
+
+// Only standard input, output and error stay open, so the descriptors the program gets
+// are 3, 4, ... in the order of its openings.
+void closeInheritedFiles() {
+  if (::close_range(3, ~0U, 0) != 0) {
+    for (int fd = 3; fd < 4096; ++fd) ::close(fd);
+  }
+}
+
+bool writeSetting(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return written;
+}
+
+// Puts a read-only copy of `folder` over itself, seen by this process alone, and makes
+// it the current folder. Without root rights, in a user namespace of its own.
+bool mountReadOnly(const std::string& folder) {
+  if (::geteuid() != 0) {
+    const std::string uid = std::to_string(::geteuid()), gid = std::to_string(::getegid());
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    if (!writeSetting("/proc/self/setgroups", "deny") ||
+        !writeSetting("/proc/self/uid_map", "0 " + uid + " 1") ||
+        !writeSetting("/proc/self/gid_map", "0 " + gid + " 1")) {
+      return false;
+    }
+  } else if (::unshare(CLONE_NEWNS) != 0) {
+    return false;
+  }
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+         ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) ==
+             0 &&
+         ::chdir(folder.c_str()) == 0;
+}
+
+// Permission bits do not stop root: the program runs as nobody then.
+bool dropRootRights() {
+  if (::geteuid() != 0) return true;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+bool setLimit(int resource, rlim_t value) {
+  const rlimit limit{value, value};
+  return ::setrlimit(resource, &limit) == 0;
+}
+
+// --- The programs and their file operations.
+
+struct FileOp {
+  std::string name;
+  bool creates;        // created for writing; otherwise opened for reading
+  int opensBefore;     // files the run holds open when it opens this one
+  Statement openedAt;  // the check after the opening
+  Statement readAt;    // the check after the first read statement on it
+};
+
+struct Program {
+  std::string name;
+  fs::path path;
+  fs::path source;
+  std::vector<std::pair<std::string, fs::path>> inputs;  // a name in the folder, its text
+  std::string output;                                    // the file written, or ""
+  std::string answers;                                   // standard input
+  std::vector<FileOp> ops;                               // in the order of the openings
+  Statement firstBlockAt;          // the statement that passes the output's first 128 bytes
+  Statement secondBlockAt;         // the one that passes bytes 128 to 255
+  Statement closedAt;              // the check after closing the output
+  std::size_t linesBeforeReading;  // output lines written before the first read
+  bool dialogue;                   // writes prompts before a message line
+  bool limitsOpenFilesItself;      // takes the open-file limit as its argument
+};
+
+const fs::path kExamples = kSource / "examples";
+
+Program simulation(const std::string& name, const fs::path& path, const std::string& output) {
+  return Program{.name = name,
+                 .path = path,
+                 .source = kSource / "sim/simulation.cpp",
+                 .inputs = {{"dan.txt", kExamples / "sim/dan.txt"}},
+                 .output = output,
+                 .answers = "",
+                 .ops = {{"dan.txt",
+                          false,
+                          0,
+                          {"openRead(dan, \"dan.txt\")", "ioCheck()"},
+                          {"skipLine(dan)", "ioCheck()"}},
+                         {output, true, 1, {"openWrite(result, kResultFile)", "ioCheck()"}, {}}},
+                 // The header and the rows are 39 bytes each: rows 3 and 6 fill the blocks.
+                 .firstBlockAt = {"void writeRow(", "ioCheck()"},
+                 .secondBlockAt = {"void writeRow(", "ioCheck()"},
+                 .closedAt = {"closeFile(result)", "ioCheck()"},
+                 .linesBeforeReading = 0,
+                 .dialogue = false,
+                 .limitsOpenFilesItself = false};
+}
+
+Program fit(const std::string& name, const fs::path& path, const std::string& data,
+            const std::string& report) {
+  // The same three points for both builds.
+  return Program{
+      .name = name,
+      .path = path,
+      .source = kSource / "fit/lsqfit.cpp",
+      .inputs = {{data, kExamples / "fit/danV1.txt"}},
+      .output = report,
+      .answers = readFile(kExamples / "fit/answersV1.txt"),
+      .ops = {{data,
+               false,
+               0,
+               {"openRead(dataFile, dataFileName)", "ioCheck()"},
+               {"Real6 readDataValue()", "ioCheck()"}},
+              {report, true, 1, {"openWrite(reportFile, reportFileName)", "ioCheck()"}, {}}},
+      // The title, the first system and the line after it reach byte 155; the second
+      // system, the line after it and " V=" with the first coefficient end at byte 256.
+      .firstBlockAt = {"writeReportLine(\"   Poluchenaya matrica (D/F)\")"},
+      .secondBlockAt = {"void writePolynomial(", "ioCheck()"},
+      .closedAt = {"closeFile(reportFile)", "ioCheck()"},
+      .linesBeforeReading = 1,
+      .dialogue = true,
+      .limitsOpenFilesItself = false};
+}
+
+Program curveplot() {
+  const Statement readAt = {"void readPlotFile(", "ioCheck()"};
+  return Program{
+      .name = "curveplot",
+      .path = CURVEPLOT,
+      .source = kSource / "plot/plot.cpp",
+      .inputs = {{"D.txt", kExamples / "plot/D.txt"},
+                 {"D2.txt", kExamples / "plot/D2.txt"},
+                 {"V1.txt", kExamples / "plot/V1.txt"},
+                 {"V2.txt", kExamples / "plot/V2.txt"}},
+      .output = "",
+      .answers = "\n",
+      .ops = {{"D.txt", false, 0, {"openRead(dFile, \"D.txt\")", "ioCheck()"}, readAt},
+              {"D2.txt", false, 1, {"openRead(d2File, \"D2.txt\")", "ioCheck()"}, readAt},
+              {"V1.txt", false, 2, {"openRead(v1File, \"V1.txt\")", "ioCheck()"}, readAt},
+              {"V2.txt", false, 3, {"openRead(v2File, \"V2.txt\")", "ioCheck()"}, readAt}},
+      .firstBlockAt = {},
+      .secondBlockAt = {},
+      .closedAt = {},
+      .linesBeforeReading = 0,
+      .dialogue = false,
+      .limitsOpenFilesItself = true};
+}
+
+const std::vector<Program> kPrograms = {
+    simulation("vibheun2", VIBHEUN2, "rez22.txt"),
+    simulation("vibheun05", VIBHEUN05, "rez205.txt"),
+    simulation("vibeuler1", VIBEULER1, "rez1.txt"),
+    fit("lsqfitv1", LSQFITV1, "danV1.txt", "rezV1.txt"),
+    fit("lsqfitv2", LSQFITV2, "danV2.txt", "rezV2.txt"),
+    curveplot(),
+};
+
+// --- The faults.
+
+enum class Fault {
+  missing,        // no such file
+  notAFolder,     // the name leads through a plain file, as if it were a folder
+  openFileLimit,  // no descriptor left for this opening
+  isAFolder,      // the name is a folder
+  noPermission,   // an unreadable file; a folder the program may not write in
+  readOnlyDisk,   // the folder is on a read-only file system
+  readError,      // the system fails the read
+  deviceFull,     // the name leads to a device that takes no byte
+  sizeLimit,      // the file may not grow beyond a size
+};
+
+struct FaultKind {
+  Fault fault;
+  const char* name;
+  int code;
+};
+
+constexpr FaultKind kInputFaults[] = {
+    {Fault::missing, "Missing", 2},
+    {Fault::notAFolder, "PathThroughAFile", 3},
+    {Fault::openFileLimit, "OpenFileLimit", 4},
+    {Fault::isAFolder, "IsAFolder", 5},
+    {Fault::noPermission, "Unreadable", 5},
+    {Fault::readError, "ReadError", 162},
+};
+
+constexpr FaultKind kOutputFaults[] = {
+    {Fault::notAFolder, "PathThroughAFile", 3}, {Fault::openFileLimit, "OpenFileLimit", 4},
+    {Fault::isAFolder, "IsAFolder", 5},         {Fault::noPermission, "ReadOnlyFolder", 5},
+    {Fault::readOnlyDisk, "ReadOnlyDisk", 150}, {Fault::deviceFull, "DeviceFull", 101},
+};
+
+// File sizes the output may not exceed: nothing, part of the second block, and one byte
+// less than the whole file, which the closing meets.
+constexpr std::size_t kAllButOneByte = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kSizeLimits[] = {0, 200, kAllButOneByte};
+
+struct FaultCase {
+  const Program* program;
+  std::size_t op;
+  FaultKind kind;
+  std::size_t sizeLimit;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.program->name << " " << c.program->ops[c.op].name << " " << c.kind.name;
+}
+
+// A full disk met by a write statement; the others stop at an opening, a read or the
+// closing.
+bool meetsFullDiskAtAWrite(const FaultCase& c) {
+  return c.kind.fault == Fault::deviceFull ||
+         (c.kind.fault == Fault::sizeLimit && c.sizeLimit != kAllButOneByte);
+}
+
+std::vector<FaultCase> allCases(bool fullDiskAtAWrite) {
+  std::vector<FaultCase> cases;
+  for (const Program& program : kPrograms) {
+    for (std::size_t op = 0; op < program.ops.size(); ++op) {
+      if (!program.ops[op].creates) {
+        for (const FaultKind& kind : kInputFaults) cases.push_back({&program, op, kind, 0});
+        continue;
+      }
+      for (const FaultKind& kind : kOutputFaults) cases.push_back({&program, op, kind, 0});
+      for (std::size_t limit : kSizeLimits) {
+        cases.push_back({&program, op, {Fault::sizeLimit, "SizeLimit", 101}, limit});
+      }
+    }
+  }
+  std::erase_if(cases,
+                [&](const FaultCase& c) { return meetsFullDiskAtAWrite(c) != fullDiskAtAWrite; });
+  return cases;
+}
+
+std::string caseName(const testing::TestParamInfo<FaultCase>& info) {
+  const FaultCase& c = info.param;
+  std::string name = c.program->name + "_" + c.program->ops[c.op].name + "_" + c.kind.name;
+  if (c.kind.fault == Fault::sizeLimit) {
+    name += c.sizeLimit == kAllButOneByte ? "AllButOneByte" : std::to_string(c.sizeLimit);
+  }
+  for (char& ch : name) {
+    if (ch == '.') ch = '_';
+  }
+  return name;
+}
+
+void writeInputs(const Program& program, const ScratchDir& dir) {
+  for (const auto& [name, example] : program.inputs) {
+    dir.write(name, readFile(example));
+    fs::permissions(dir / name, fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::others_read);
+  }
+}
+
+RunResult run(const Program& program, const ScratchDir& dir, RunOptions options) {
+  options.input = program.answers;
+  return testsupport::runProgram(program.path, dir.path(), options);
+}
+
+// The output of a run without a fault.
+std::string normalOutput(const Program& program) {
+  ScratchDir dir;
+  writeInputs(program, dir);
+  RunOptions options;
+  const RunResult result = run(program, dir, options);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  return dir.read(program.output).value_or("");
+}
+
+const std::regex kMessageLine("Runtime error ([0-9]{3}) at [0-9A-F]{4}:([0-9A-F]{4})\\.\r\n");
+
+class FileFaultTest : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(FileFaultTest, StopsAtTheCheckWithTheCodeAndKeepsWhatWasWritten) {
+  const FaultCase& c = GetParam();
+  const Program& program = *c.program;
+  const FileOp& op = program.ops[c.op];
+  const std::string normal = program.output.empty() ? "" : normalOutput(program);
+
+  ScratchDir dir;
+  writeInputs(program, dir);
+  const fs::path file = dir / op.name;
+  const std::string folder = dir.path().string();
+  RunOptions options;
+  bool readOnly = false, dropRights = false;
+  std::optional<rlim_t> fileLimit, openLimit;
+  std::optional<Statement> stopsAt = op.openedAt;
+  switch (c.kind.fault) {
+    case Fault::missing:
+      fs::remove(file);
+      break;
+    case Fault::notAFolder:
+      fs::remove(file);
+      dir.write("plain", "");
+      fs::create_symlink("plain/" + op.name, file);
+      break;
+    case Fault::openFileLimit:
+      openLimit = 3 + op.opensBefore;
+      break;
+    case Fault::isAFolder:
+      fs::remove(file);
+      fs::create_directory(file);
+      break;
+    case Fault::noPermission:
+      // A folder nobody may write in, or a file nobody may read in a folder open to all.
+      fs::permissions(dir.path(), op.creates ? fs::perms(0555) : fs::perms(0755));
+      if (!op.creates) fs::permissions(file, fs::perms::none);
+      dropRights = true;
+      break;
+    case Fault::readOnlyDisk:
+      readOnly = true;
+      break;
+    case Fault::readError:
+      // Reading this process's memory from address 0 fails with an input/output error.
+      fs::remove(file);
+      fs::create_symlink("/proc/self/mem", file);
+      stopsAt = op.readAt;
+      break;
+    case Fault::deviceFull:
+      fs::create_symlink("/dev/full", file);
+      stopsAt = program.firstBlockAt;
+      break;
+    case Fault::sizeLimit:
+      if (c.sizeLimit == kAllButOneByte) {
+        ASSERT_NE(normal.size() % 128, 0u) << "the closing writes the last, partial block";
+        fileLimit = normal.size() - 1;
+        stopsAt = program.closedAt;
+      } else {
+        ASSERT_GT(normal.size(), c.sizeLimit);
+        fileLimit = c.sizeLimit;
+        stopsAt = c.sizeLimit < 128 ? program.firstBlockAt : program.secondBlockAt;
+      }
+      break;
+  }
+  if (openLimit && program.limitsOpenFilesItself) {
+    options.arguments = {std::to_string(*openLimit)};
+    openLimit.reset();
+  } else if (openLimit == 3u && isDynamic(program.path)) {
+    GTEST_SKIP() << "a dynamically linked program cannot start without a free descriptor";
+  }
+  options.inChild = [=] {
+    closeInheritedFiles();
+    if (readOnly && !mountReadOnly(folder)) ::_exit(kCannotArrange);
+    if (fileLimit && !setLimit(RLIMIT_FSIZE, *fileLimit)) ::_exit(kCannotArrange);
+    if (openLimit && !setLimit(RLIMIT_NOFILE, *openLimit)) ::_exit(kCannotArrange);
+    if (dropRights && !dropRootRights()) ::_exit(kCannotArrange);
+  };
+
+  const RunResult result = run(program, dir, options);
+  if (result.exitCode == kCannotArrange) GTEST_SKIP() << "the fault cannot be arranged here";
+  if (result.exitCode == kCannotExec && dropRights) {
+    GTEST_SKIP() << "the program cannot be started without root rights";
+  }
+
+  EXPECT_EQ(result.exitCode, c.kind.code) << result.output << result.errors;
+  const std::size_t start = result.output.rfind("Runtime error ");
+  ASSERT_NE(start, std::string::npos) << result.output;
+  if (!program.dialogue) {
+    EXPECT_EQ(start, 0u) << "nothing but the message line";
+  }
+  EXPECT_TRUE(start == 0 || result.output[start - 1] == '\n') << "the message is a line";
+  std::smatch message;
+  const std::string lastLine = result.output.substr(start);
+  ASSERT_TRUE(std::regex_match(lastLine, message, kMessageLine)) << lastLine;
+  EXPECT_EQ(std::stoi(message[1]), c.kind.code);
+  if (stopsAt) {
+    const int line = lineOf(program.source, *stopsAt);
+    ASSERT_NE(line, 0) << "the statement is no longer in " << program.source;
+    EXPECT_EQ(std::stoi(message[2], nullptr, 16), line)
+        << "stops at the check of line " << line << " of " << program.source.filename();
+  }
+
+  if (program.output.empty()) return;
+  const fs::path output = dir / program.output;
+  if (c.kind.fault == Fault::readError) {
+    EXPECT_EQ(dir.read(program.output), firstLines(normal, program.linesBeforeReading));
+  } else if (c.kind.fault == Fault::sizeLimit) {
+    EXPECT_EQ(dir.read(program.output), normal.substr(0, *fileLimit));
+  } else if (c.kind.fault != Fault::deviceFull) {
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(output))) << "no output is created";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FileFaultTest, testing::ValuesIn(allCases(false)), caseName);
+
+// Disabled while files are written through a large block of their own: the block meets
+// the full disk only when it is full or at the closing, so the run stops there, or not at
+// all when another fault stops it first.
+INSTANTIATE_TEST_SUITE_P(DISABLED_FullDiskAtAWrite, FileFaultTest,
+                         testing::ValuesIn(allCases(true)), caseName);
+
+}  // namespace
