@@ -302,7 +302,6 @@ void writeOutCompleted() {
       platform::osWrite(file->handle, file->buffer.data(),
                         static_cast<std::size_t>(file->completed));
     }
-    platform::osFlush(file->handle);
     file = nullptr;
   }
 }

@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace platform {
 
@@ -60,47 +58,6 @@ int openFault(const std::string& name) {
   return faultCodeForErrno(err);
 }
 
-// Writes all bytes to the system; a write that the disk takes only in part is 101.
-int writeThrough(FileHandle handle, const std::uint8_t* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(handle, data + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      // The disk took part of the text, or none of it because it is full.
-      if (done > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return 101;
-      return lastFault();
-    }
-    if (n == 0) return 101;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-// Files created for writing collect what is written in a block of their own and pass it
-// to the system when the block is full, at osFlush and at osClose, so a long result file
-// costs a few system calls instead of one per 128 bytes. A file that finds no free block
-// writes through.
-struct WriteBehind {
-  FileHandle handle = kNoHandle;
-  std::size_t used = 0;
-  std::uint8_t bytes[32768];
-};
-WriteBehind writeBehind[8];
-
-WriteBehind* blockOf(FileHandle handle) {
-  for (WriteBehind& block : writeBehind) {
-    if (block.handle == handle) return &block;
-  }
-  return nullptr;
-}
-
-int flushBlock(WriteBehind& block) {
-  const std::size_t used = block.used;
-  block.used = 0;
-  return used == 0 ? 0 : writeThrough(block.handle, block.bytes, used);
-}
-
 }  // namespace
 
 int faultCodeForErrno(int err) {
@@ -134,10 +91,6 @@ int osCreate(const std::string& name, FileHandle& handle) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return openFault(name);
   handle = fd;
-  if (WriteBehind* block = blockOf(kNoHandle); block != nullptr) {
-    block->handle = fd;
-    block->used = 0;
-  }
   return 0;
 }
 
@@ -153,34 +106,24 @@ int osRead(FileHandle handle, std::uint8_t* data, std::size_t size, std::size_t&
 }
 
 int osWrite(FileHandle handle, const std::uint8_t* data, std::size_t size) {
-  WriteBehind* block = blockOf(handle);
-  if (block == nullptr) return writeThrough(handle, data, size);
-  while (size > 0) {
-    const std::size_t part = std::min(size, sizeof block->bytes - block->used);
-    std::memcpy(block->bytes + block->used, data, part);
-    block->used += part;
-    data += part;
-    size -= part;
-    if (block->used == sizeof block->bytes) {
-      if (const int code = flushBlock(*block); code != 0) return code;
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(handle, data + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // The disk took part of the text, or none of it because it is full.
+      if (done > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return 101;
+      return lastFault();
     }
+    if (n == 0) return 101;
+    done += static_cast<std::size_t>(n);
   }
   return 0;
 }
 
-int osFlush(FileHandle handle) {
-  WriteBehind* block = blockOf(handle);
-  return block == nullptr ? 0 : flushBlock(*block);
-}
-
 int osClose(FileHandle handle) {
-  int code = 0;
-  if (WriteBehind* block = blockOf(handle); block != nullptr) {
-    code = flushBlock(*block);
-    block->handle = kNoHandle;
-  }
-  if (::close(handle) != 0 && errno != EINTR && code == 0) code = lastFault();
-  return code;
+  if (::close(handle) != 0 && errno != EINTR) return lastFault();
+  return 0;
 }
 
 }  // namespace platform

@@ -15,11 +15,8 @@ int osOpenRead(const std::string& name, FileHandle& handle);
 int osCreate(const std::string& name, FileHandle& handle);
 // Reads up to `size` bytes; `got` is 0 at the end of the file.
 int osRead(FileHandle handle, std::uint8_t* data, std::size_t size, std::size_t& got);
-// Writes all `size` bytes; a write that the disk accepts only in part is 101. A file
-// created for writing collects its bytes and passes them to the system in large blocks:
-// when a block is full, at osFlush and at osClose, each of which reports a failure.
+// Writes all `size` bytes; a write that the disk accepts only in part is 101.
 int osWrite(FileHandle handle, const std::uint8_t* data, std::size_t size);
-int osFlush(FileHandle handle);
 int osClose(FileHandle handle);
 
 // The one table from errno to the system's codes.

@@ -471,10 +471,9 @@ TEST_P(FileFaultTest, StopsAtTheCheckWithTheCodeAndKeepsWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, FileFaultTest, testing::ValuesIn(allCases(false)), caseName);
 
-// Disabled while files are written through a large block of their own: the block meets
-// the full disk only when it is full or at the closing, so the run stops there, or not at
-// all when another fault stops it first.
-INSTANTIATE_TEST_SUITE_P(DISABLED_FullDiskAtAWrite, FileFaultTest,
+// A full disk met by a write inside the run: each 128-byte block goes to the system when
+// it is full, so the run stops at the check of the statement that filled it.
+INSTANTIATE_TEST_SUITE_P(FullDiskAtAWrite, FileFaultTest,
                          testing::ValuesIn(allCases(true)), caseName);
 
 }  // namespace
