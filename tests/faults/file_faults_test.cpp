@@ -473,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, FileFaultTest, testing::ValuesIn(allCases(fal
 
 // A full disk met by a write inside the run: each 128-byte block goes to the system when
 // it is full, so the run stops at the check of the statement that filled it.
-INSTANTIATE_TEST_SUITE_P(FullDiskAtAWrite, FileFaultTest,
-                         testing::ValuesIn(allCases(true)), caseName);
+INSTANTIATE_TEST_SUITE_P(FullDiskAtAWrite, FileFaultTest, testing::ValuesIn(allCases(true)),
+                         caseName);
 
 }  // namespace
