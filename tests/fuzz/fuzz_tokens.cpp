@@ -16,11 +16,14 @@ using namespace numtext;
 
 namespace {
 
+// One scratch file for the whole fuzzing process, removed when it ends.
+char scratchName[] = "/tmp/fuzz-tokens-XXXXXX";
+
 std::string scratchFile() {
-  char name[] = "/tmp/fuzz-tokens-XXXXXX";
-  const int fd = ::mkstemp(name);
+  const int fd = ::mkstemp(scratchName);
   if (fd >= 0) ::close(fd);
-  return name;
+  std::atexit([] { ::unlink(scratchName); });
+  return scratchName;
 }
 
 void check(bool property, const char* what) {
