@@ -46,31 +46,37 @@ const Operands& operands() {
   return o;
 }
 
+// Runs `body` once per iteration on operand pair i, cycling through the operands.
+template <typename Body>
+void cycle(benchmark::State& state, Body body) {
+  int i = 0;
+  for (auto _ : state) {
+    body(i);
+    i = (i + 1) & (kOperands - 1);
+  }
+}
+
 template <Real6 (*Op)(Real6, Real6, Fault&)>
 void real6Binary(benchmark::State& state) {
   const Operands& o = operands();
-  int i = 0;
-  for (auto _ : state) {
+  cycle(state, [&](int i) {
     Fault f = Fault::none;
     benchmark::DoNotOptimize(Op(o.a[i], o.b[i], f));
-    i = (i + 1) & (kOperands - 1);
-  }
+  });
 }
 
 template <typename Op>
 void doubleBinary(benchmark::State& state, Op op) {
   const Operands& o = operands();
-  int i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(op(o.da[i], o.db[i]));
-    i = (i + 1) & (kOperands - 1);
-  }
+  cycle(state, [&](int i) { benchmark::DoNotOptimize(op(o.da[i], o.db[i])); });
 }
 
 using MpfrBinary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+using MpfrUnary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 
 struct MpfrOperands {
   std::vector<mpfr_t> a, b;
+  mpfr_t result;
   MpfrOperands() : a(kOperands), b(kOperands) {
     const Operands& o = operands();
     for (int i = 0; i < kOperands; ++i) {
@@ -79,107 +85,70 @@ struct MpfrOperands {
       mpfr_set_d(a[i], o.da[i], MPFR_RNDN);
       mpfr_set_d(b[i], o.db[i], MPFR_RNDN);
     }
+    mpfr_init2(result, 40);
   }
 };
 
-const MpfrOperands& mpfrOperands() {
-  static const MpfrOperands o;
+MpfrOperands& mpfrOperands() {
+  static MpfrOperands o;
   return o;
 }
 
 void mpfrBinary(benchmark::State& state, MpfrBinary op) {
-  const MpfrOperands& o = mpfrOperands();
-  mpfr_t r;
-  mpfr_init2(r, 40);
-  int i = 0;
-  for (auto _ : state) {
-    op(r, o.a[i], o.b[i], MPFR_RNDN);
-    benchmark::DoNotOptimize(r);
-    i = (i + 1) & (kOperands - 1);
-  }
-  mpfr_clear(r);
+  MpfrOperands& o = mpfrOperands();
+  cycle(state, [&](int i) {
+    op(o.result, o.a[i], o.b[i], MPFR_RNDN);
+    benchmark::DoNotOptimize(o.result);
+  });
 }
 
-using MpfrUnary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
-
 void mpfrUnary(benchmark::State& state, MpfrUnary op) {
-  const MpfrOperands& o = mpfrOperands();
-  mpfr_t r;
-  mpfr_init2(r, 40);
-  int i = 0;
-  for (auto _ : state) {
-    op(r, o.a[i], MPFR_RNDN);
-    benchmark::DoNotOptimize(r);
-    i = (i + 1) & (kOperands - 1);
-  }
-  mpfr_clear(r);
+  MpfrOperands& o = mpfrOperands();
+  cycle(state, [&](int i) {
+    op(o.result, o.a[i], MPFR_RNDN);
+    benchmark::DoNotOptimize(o.result);
+  });
 }
 
 template <typename Fn>
 void real6Unary(benchmark::State& state, Fn fn) {
   const Operands& o = operands();
-  int i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(fn(o.a[i]));
-    i = (i + 1) & (kOperands - 1);
-  }
+  cycle(state, [&](int i) { benchmark::DoNotOptimize(fn(o.a[i])); });
 }
 
 template <typename Fn>
 void doubleUnary(benchmark::State& state, Fn fn) {
   const Operands& o = operands();
-  int i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(fn(o.da[i]));
-    i = (i + 1) & (kOperands - 1);
-  }
+  cycle(state, [&](int i) { benchmark::DoNotOptimize(fn(o.da[i])); });
 }
 
 void real6Compare(benchmark::State& state) {
   const Operands& o = operands();
-  int i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(o.a[i] < o.b[i]);
-    i = (i + 1) & (kOperands - 1);
-  }
+  cycle(state, [&](int i) { benchmark::DoNotOptimize(o.a[i] < o.b[i]); });
 }
 
 void real6Format(benchmark::State& state) {
   const Operands& o = operands();
-  int i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(numtext::formatReal(o.a[i], 8, 3));
-    i = (i + 1) & (kOperands - 1);
-  }
+  cycle(state, [&](int i) { benchmark::DoNotOptimize(numtext::formatReal(o.a[i], 8, 3)); });
 }
 
 void doubleFormat(benchmark::State& state) {
   const Operands& o = operands();
-  int i = 0;
   char text[64];
-  for (auto _ : state) {
+  cycle(state, [&](int i) {
     std::snprintf(text, sizeof text, "%8.3f", o.da[i]);
     benchmark::DoNotOptimize(text);
-    i = (i + 1) & (kOperands - 1);
-  }
+  });
 }
 
 void real6Read(benchmark::State& state) {
   const Operands& o = operands();
-  int i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(numtext::convertRealToken(o.tokens[i]));
-    i = (i + 1) & (kOperands - 1);
-  }
+  cycle(state, [&](int i) { benchmark::DoNotOptimize(numtext::convertRealToken(o.tokens[i])); });
 }
 
 void doubleRead(benchmark::State& state) {
   const Operands& o = operands();
-  int i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::strtod(o.tokens[i].c_str(), nullptr));
-    i = (i + 1) & (kOperands - 1);
-  }
+  cycle(state, [&](int i) { benchmark::DoNotOptimize(std::strtod(o.tokens[i].c_str(), nullptr)); });
 }
 
 Real6 sqrtCore(Real6 x) {
