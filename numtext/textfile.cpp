@@ -285,17 +285,10 @@ void endStatement() {
   passOn(screen());
 }
 
-void flushScreen() { passOn(screen()); }
-
 // Runs once at a stop (from the fault stop or the break signal): pending screen text is
 // shown, and each file still open for writing gets the text of its completed statements.
 void writeOutCompleted() {
-  TextFile& out = screen();
-  if (out.position > 0) {
-    platform::consoleWrite(std::string_view(reinterpret_cast<const char*>(out.buffer.data()),
-                                            static_cast<std::size_t>(out.position)));
-    out.position = 0;
-  }
+  passOn(screen());
   for (TextFile*& file : openOutputs) {
     if (file == nullptr) continue;
     if (file->completed > 0) {

@@ -52,10 +52,10 @@ void writeInteger(TextFile& file, std::int32_t n, int width = 0);
 void writeReal(TextFile& file, Real6 x, int width, int decimals);
 void writeLineEnd(TextFile& file);
 
-// Used by the ends of a run: marks the text written so far as the end of a statement
-// (passing screen text on), and writes out what completed statements left in buffers.
+// Used by the ends of a run: endStatement marks the text written so far as the end of a
+// statement (and passes screen text on); writeOutCompleted shows pending screen text and
+// writes out what completed statements left in the buffers of files being written.
 void endStatement();
 void writeOutCompleted();
-void flushScreen();
 
 }  // namespace numtext
