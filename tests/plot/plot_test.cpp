@@ -494,4 +494,20 @@ TEST(CurveplotProgram, WithoutADisplayWritesTheMessageAndOpensNoPlotFile) {
   EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
 }
 
+TEST(CurveplotProgram, OptionsAnswerWithoutGraphicsOrFiles) {
+  for (const char* option : {"--version", "--help"}) {
+    testsupport::ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir / "D.txt").c_str(), 0600), 0);  // never to be opened
+    testsupport::RunOptions options;
+    options.arguments = {option};
+    options.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+    options.timeoutSeconds = 20;
+    const testsupport::RunResult result =
+        testsupport::runProgram(testsupport::programPath("curveplot"), dir.path(), options);
+    EXPECT_EQ(result.exitCode, 0) << option;
+    EXPECT_EQ(result.output.rfind("curveplot ", 0), 0u) << result.output;
+    EXPECT_EQ(result.output.substr(result.output.size() - 2), "\r\n");
+  }
+}
+
 }  // namespace
