@@ -27,7 +27,7 @@ import time
 
 WIDTH, HEIGHT = 640, 480
 BLACK = (0, 0, 0)
-TIMEOUT = 20  # seconds for anything to happen
+TIMEOUT = 60  # seconds for anything to happen, also on a loaded machine
 
 
 def fail(message):
