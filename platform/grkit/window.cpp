@@ -39,9 +39,15 @@ bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& 
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C belongs to the console
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = std::string("no display available (") + SDL_GetError() + ")";
-    return false;
+  // A busy display server may refuse a connection for a moment: try again for about two
+  // seconds before giving up.
+  constexpr int kTries = 20;
+  for (int tries = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++tries) {
+    if (tries == kTries) {
+      why = std::string("no display available (") + SDL_GetError() + ")";
+      return false;
+    }
+    SDL_Delay(100);
   }
   frameWidth = width;
   frameHeight = height;

@@ -114,19 +114,23 @@ def compare(shot, reference):
     return None
 
 
-def wait_for_match(display, reference, size=None):
+def wait_for_match(display, reference, size=None, what="the window", plot=None):
     """Captures the window until it shows the reference (the window may still be opening
     or redrawing)."""
     deadline = time.time() + TIMEOUT
     problem = "no window"
     while time.time() < deadline:
+        if plot is not None and plot.poll() is not None:
+            fail("%s: curveplot ended with %d: %r" % (what, plot.returncode, plot.stderr.read()))
         shot = capture(display)
-        if shot is not None and (size is None or shot.size() == size):
+        if shot is not None and size is not None and shot.size() != size:
+            problem = "window of %dx%d, not %dx%d" % (shot.size() + tuple(size))
+        elif shot is not None:
             problem = compare(shot, reference)
             if problem is None:
                 return shot
         time.sleep(0.2)
-    fail(problem)
+    fail("%s: %s" % (what, problem))
 
 
 def window_id(display):
@@ -246,19 +250,19 @@ def main():
             # Enter on standard input ends the wait; the window opens at scale 2, the
             # largest that fits 1600 x 1200.
             plot = start_plot(curveplot, folder, display, subprocess.PIPE)
-            shot = wait_for_match(display, reference)
+            shot = wait_for_match(display, reference, what="opening", plot=plot)
             if shot.size() != (2 * WIDTH, 2 * HEIGHT):
                 fail("window of %dx%d, expected scale 2" % shot.size())
             # Resized, the window shows the plot letterboxed at the largest scale that fits.
             window = window_id(display)
             for size in ((1000, 700), (1300, 1000), (WIDTH, HEIGHT)):
                 xdotool(display, "windowsize", str(window), str(size[0]), str(size[1]))
-                wait_for_match(display, reference, size)
+                wait_for_match(display, reference, size, "resized to %dx%d" % size)
             expect_end(plot, "Enter on standard input", b"typed text\n")
 
             # Standard input at its end: the window alone ends the wait, by Enter in it...
             plot = start_plot(curveplot, folder, display, subprocess.DEVNULL)
-            wait_for_match(display, reference)
+            wait_for_match(display, reference, what="with standard input at its end", plot=plot)
             time.sleep(0.5)
             if plot.poll() is not None:
                 fail("the end of standard input ended the wait")
@@ -269,7 +273,7 @@ def main():
 
             # ... or by closing it.
             plot = start_plot(curveplot, folder, display, subprocess.DEVNULL)
-            wait_for_match(display, reference)
+            wait_for_match(display, reference, what="before closing", plot=plot)
             close_window(display, window_id(display))
             expect_end(plot, "closing the window")
 
@@ -278,7 +282,7 @@ def main():
                 controller, terminal = os.openpty()
                 plot = start_plot(curveplot, folder, display, terminal, terminal=True)
                 os.close(terminal)
-                wait_for_match(display, reference)
+                wait_for_match(display, reference, what="at a terminal", plot=plot)
                 os.write(controller, b"typed" + key)
                 expect_end(plot, "key %r at the terminal" % key, code=code)
                 os.close(controller)
