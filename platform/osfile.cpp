@@ -49,11 +49,13 @@ int lastFault() { return faultCodeForErrno(errno); }
 int openFault(const std::string& name) {
   const int err = errno;
   if (err == ENOENT) {
+    // The folder of the name: what stands before its last '/', else the current folder
+    // (which may have been removed under the run).
     const std::size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) {
-      struct stat st {};
-      if (::stat(name.substr(0, slash).c_str(), &st) != 0) return 3;
-    }
+    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
+    struct stat st {};
+    // A folder that was removed while a process still stands in it has no links left.
+    if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || st.st_nlink == 0)) return 3;
   }
   return faultCodeForErrno(err);
 }

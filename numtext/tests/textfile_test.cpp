@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -195,6 +196,16 @@ TEST_F(TextFileTest, OpenFaultsCarryTheSystemCodes) {
   openRead(f, (dir / "no" / "such.txt").string());
   EXPECT_EQ(pendingIoFault, 3);
   pendingIoFault = 0;
+  {  // a plain name in a current folder that was removed under the run
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directory(dir / "gone");
+    std::filesystem::current_path(dir / "gone");
+    std::filesystem::remove(dir / "gone");
+    openRead(f, "such.txt");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(pendingIoFault, 3);
+    pendingIoFault = 0;
+  }
   openWrite(f, dir.path().string());
   EXPECT_EQ(pendingIoFault, 5);
   pendingIoFault = 0;
