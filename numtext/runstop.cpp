@@ -35,13 +35,6 @@ void startRun() {
   platform::setExitHook(writeOutCompleted);
 }
 
-std::string faultLocation(const SourcePlace& where) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04X:%04X", sourceFileNumber(where.file),
-                static_cast<unsigned>(where.line & 0xFFFF));
-  return text;
-}
-
 void ioCheck(SourcePlace where) {
   endStatement();
   if (pendingIoFault != 0) faultStop(pendingIoFault, where);
@@ -50,8 +43,8 @@ void ioCheck(SourcePlace where) {
 void faultStop(int code, SourcePlace where) {
   writeOutCompleted();
   char text[64];
-  std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", code & 0xFF,
-                faultLocation(where).c_str());
+  std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", code & 0xFF,
+                sourceFileNumber(where.file), static_cast<unsigned>(where.line & 0xFFFF));
   platform::consoleWrite(text);
   platform::exitProcess(code);
 }

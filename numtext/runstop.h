@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "numtext/place.h"
 
@@ -26,8 +25,5 @@ void ioCheck(SourcePlace where = SourcePlace::current());
 
 // The normal end: exit code 0, no message.
 [[noreturn]] void finishRun();
-
-// "SSSS:OOOO" for a place in the program.
-std::string faultLocation(const SourcePlace& where);
 
 }  // namespace numtext
