@@ -18,18 +18,14 @@
 #include <cstdint>
 
 #include "numtext/place.h"
+#include "platform/faultcode.h"
 
 namespace numtext {
 
 using Uint128 = unsigned __int128;
 
-// Fault codes of the real arithmetic.
-enum class Fault : int {
-  none = 0,
-  divisionByZero = 200,
-  overflow = 205,
-  invalidOperation = 207,
-};
+// The fault codes; the real arithmetic raises divisionByZero, overflow and invalidOperation.
+using platform::Fault;
 
 class Real6 {
  public:

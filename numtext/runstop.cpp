@@ -37,13 +37,13 @@ void startRun() {
 
 void ioCheck(SourcePlace where) {
   endStatement();
-  if (pendingIoFault != 0) faultStop(pendingIoFault, where);
+  if (pendingIoFault != 0) faultStop(static_cast<Fault>(pendingIoFault), where);
 }
 
-void faultStop(int code, SourcePlace where) {
+void faultStop(Fault code, SourcePlace where) {
   writeOutCompleted();
   char text[64];
-  std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", code & 0xFF,
+  std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", exitCode(code) & 0xFF,
                 sourceFileNumber(where.file), static_cast<unsigned>(where.line & 0xFFFF));
   platform::consoleWrite(text);
   platform::exitProcess(code);
@@ -51,9 +51,9 @@ void faultStop(int code, SourcePlace where) {
 
 void finishRun() {
   writeOutCompleted();
-  platform::exitProcess(0);
+  platform::exitProcess(Fault::none);
 }
 
-void arithmeticFault(Fault fault, SourcePlace where) { faultStop(static_cast<int>(fault), where); }
+void arithmeticFault(Fault fault, SourcePlace where) { faultStop(fault, where); }
 
 }  // namespace numtext

@@ -5,8 +5,11 @@
 #include <cstdint>
 
 #include "numtext/place.h"
+#include "platform/faultcode.h"
 
 namespace numtext {
+
+using platform::Fault;
 
 // The code of a failed text operation, 0 when none is pending.
 extern std::int16_t pendingIoFault;
@@ -21,7 +24,7 @@ void ioCheck(SourcePlace where = SourcePlace::current());
 
 // Writes "Runtime error NNN at SSSS:OOOO." (CR LF) on standard output and ends the run
 // with the code's low 8 bits as exit code. SSSS numbers the source file, OOOO is the line.
-[[noreturn]] void faultStop(int code, SourcePlace where = SourcePlace::current());
+[[noreturn]] void faultStop(Fault code, SourcePlace where = SourcePlace::current());
 
 // The normal end: exit code 0, no message.
 [[noreturn]] void finishRun();

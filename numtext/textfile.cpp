@@ -24,8 +24,8 @@ constexpr int kEnd = -1;
 constexpr int kMaxOutputs = 16;
 TextFile* openOutputs[kMaxOutputs] = {};
 
-void record(int code) {
-  if (pendingIoFault == 0) pendingIoFault = static_cast<std::int16_t>(code);
+void record(Fault fault) {
+  if (pendingIoFault == 0) pendingIoFault = static_cast<std::int16_t>(exitCode(fault));
 }
 
 void registerOutput(TextFile& file) {
@@ -71,9 +71,9 @@ bool fill(TextFile& file) {
     return true;
   }
   std::size_t got = 0;
-  const int code = platform::osRead(file.handle, file.buffer.data(), file.buffer.size(), got);
-  if (code != 0) record(code);
-  if (code != 0 || got == 0) {
+  const Fault code = platform::osRead(file.handle, file.buffer.data(), file.buffer.size(), got);
+  if (code != Fault::none) record(code);
+  if (code != Fault::none || got == 0) {
     file.ended = true;
     return false;
   }
@@ -89,7 +89,7 @@ int peek(TextFile& file) {
 bool readable(TextFile& file) {
   if (pendingIoFault != 0) return false;
   if (file.mode != FileMode::reading) {
-    record(104);
+    record(Fault::notOpenForReading);
     return false;
   }
   return true;
@@ -120,9 +120,9 @@ void passOn(TextFile& file) {
     platform::consoleWrite(std::string_view(reinterpret_cast<const char*>(file.buffer.data()),
                                             static_cast<std::size_t>(file.position)));
   } else {
-    const int code =
+    const Fault code =
         platform::osWrite(file.handle, file.buffer.data(), static_cast<std::size_t>(file.position));
-    if (code != 0) record(code);
+    if (code != Fault::none) record(code);
   }
   file.position = 0;
   file.completed = 0;
@@ -131,7 +131,7 @@ void passOn(TextFile& file) {
 void put(TextFile& file, std::string_view bytes) {
   if (pendingIoFault != 0) return;
   if (file.mode != FileMode::writing) {
-    record(105);
+    record(Fault::notOpenForWriting);
     return;
   }
   // Fill the buffer; each time it is full, pass it on.
@@ -164,8 +164,8 @@ void release(TextFile& file) {
     passOn(file);
     unregisterOutput(file);
   }
-  const int code = platform::osClose(file.handle);
-  if (code != 0) record(code);
+  const Fault code = platform::osClose(file.handle);
+  if (code != Fault::none) record(code);
   file.handle = platform::kNoHandle;
   file.mode = FileMode::closed;
 }
@@ -176,9 +176,9 @@ void open(TextFile& file, std::string_view name, FileMode mode) {
   if (pendingIoFault != 0) return;
   file = TextFile();
   file.name = std::string(name.substr(0, TextFile::kMaxNameLength));
-  const int code = mode == FileMode::reading ? platform::osOpenRead(file.name, file.handle)
-                                             : platform::osCreate(file.name, file.handle);
-  if (code != 0) {
+  const Fault code = mode == FileMode::reading ? platform::osOpenRead(file.name, file.handle)
+                                               : platform::osCreate(file.name, file.handle);
+  if (code != Fault::none) {
     record(code);
     return;
   }
@@ -210,7 +210,7 @@ void openWrite(TextFile& file, std::string_view name) { open(file, name, FileMod
 void closeFile(TextFile& file) {
   if (pendingIoFault != 0) return;
   if (file.mode == FileMode::closed) {
-    record(103);
+    record(Fault::fileNotOpen);
     return;
   }
   if (file.kind != FileKind::disk) {
@@ -227,7 +227,7 @@ Real6 readReal(TextFile& file) {
   if (token.empty()) return Real6();
   const std::optional<Real6> value = convertRealToken(token);
   if (!value) {
-    record(106);
+    record(Fault::badNumber);
     return Real6();
   }
   return *value;
@@ -239,7 +239,7 @@ std::int32_t readInteger(TextFile& file) {
   if (token.empty()) return 0;
   const std::optional<std::int32_t> value = convertIntegerToken(token);
   if (!value) {
-    record(106);
+    record(Fault::badNumber);
     return 0;
   }
   return *value;

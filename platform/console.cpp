@@ -150,8 +150,8 @@ void setExitHook(ExitHook hook) { exitHook = hook; }
 
 void setExitTrap(ExitTrap trap) { exitTrap = trap; }
 
-void breakExit() { endProcess(255); }
+void breakExit() { endProcess(exitCode(Fault::breakSignal)); }
 
-void exitProcess(int code) { endProcess(code); }
+void exitProcess(Fault code) { endProcess(exitCode(code)); }
 
 }  // namespace platform

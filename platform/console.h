@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/faultcode.h"
+
 namespace platform {
 
 // Sets up the console for a run: the break signal (Ctrl-C); when standard input is a
@@ -39,10 +41,10 @@ void setExitHook(ExitHook hook);
 using ExitTrap = void (*)(int code);
 void setExitTrap(ExitTrap trap);
 
-// Ends the run as Ctrl-Break does: exit hook, terminal restored, exit code 255.
+// Ends the run as Ctrl-Break does: exit hook, terminal restored, exit code breakSignal.
 [[noreturn]] void breakExit();
 
-// Ends the process with `code` (low 8 bits) after the exit hook, terminal restored.
-[[noreturn]] void exitProcess(int code);
+// Ends the process with `code` as exit code after the exit hook, terminal restored.
+[[noreturn]] void exitProcess(Fault code);
 
 }  // namespace platform

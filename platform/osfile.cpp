@@ -10,43 +10,36 @@ namespace platform {
 
 namespace {
 
-struct ErrnoCode {
+using enum Fault;
+
+struct ErrnoFault {
   int err;
-  int code;
+  Fault fault;
 };
 
-// errno -> fault code. Codes below 100 are the operating system's own numbers, 101 is a
-// disk that took a write only in part, 150 + n the critical-error numbers.
-constexpr ErrnoCode kErrnoCodes[] = {
-    {ENOENT, 2},        // file not found
-    {ENOTDIR, 3},       // path not found: a part of the path is not a directory
-    {ENAMETOOLONG, 3},  // path not found: the name cannot be resolved
-    {ELOOP, 3},         // path not found: too many symbolic links
-    {EMFILE, 4},        // too many open files
-    {ENFILE, 4},        // too many open files in the system
-    {EACCES, 5},        // access denied
-    {EPERM, 5},         // access denied
-    {EISDIR, 5},        // access denied: the name is a directory
-    {ETXTBSY, 5},       // access denied: the file is busy
-    {EBADF, 6},         // invalid file handle
-    {ENOMEM, 8},        // not enough memory
-    {EINVAL, 12},       // invalid file access
-    {EXDEV, 17},        // not the same device
-    {ENOSPC, 101},      // disk full
-    {EFBIG, 101},       // disk full: the file may not grow
-    {EDQUOT, 101},      // disk full: quota reached
-    {EROFS, 150},       // write-protected disk
-    {ENXIO, 152},       // drive not ready
-    {ENODEV, 152},      // drive not ready
-    {EIO, 162},         // general failure
+// errno -> fault, the one table. The fault codes' own names say what each is.
+constexpr ErrnoFault kErrnoFaults[] = {
+    {ENOENT, fileNotFound},       {ENOTDIR, pathNotFound},  // a part of the path is not a directory
+    {ENAMETOOLONG, pathNotFound},                           // the name cannot be resolved
+    {ELOOP, pathNotFound},                                  // too many symbolic links
+    {EMFILE, tooManyOpenFiles},   {ENFILE, tooManyOpenFiles},  // in the whole system
+    {EACCES, accessDenied},       {EPERM, accessDenied},
+    {EISDIR, accessDenied},   // the name is a directory
+    {ETXTBSY, accessDenied},  // the file is busy
+    {EBADF, invalidHandle},       {ENOMEM, noSystemMemory},
+    {EINVAL, invalidFileAccess},  {EXDEV, notSameDevice},
+    {ENOSPC, diskFull},           {EFBIG, diskFull},  // the file may not grow
+    {EDQUOT, diskFull},                               // quota reached
+    {EROFS, writeProtected},      {ENXIO, driveNotReady},
+    {ENODEV, driveNotReady},      {EIO, generalFailure},
 };
 
-constexpr int kUnlistedErrnoCode = 162;  // any other failure: general failure
+constexpr Fault kUnlistedErrnoFault = generalFailure;  // any other failure
 
-int lastFault() { return faultCodeForErrno(errno); }
+Fault lastFault() { return faultForErrno(errno); }
 
 // A name that is not found is "path not found" when its folder does not exist either.
-int openFault(const std::string& name) {
+Fault openFault(const std::string& name) {
   const int err = errno;
   if (err == ENOENT) {
     // The folder of the name: what stands before its last '/', else the current folder
@@ -55,21 +48,22 @@ int openFault(const std::string& name) {
     const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
     struct stat st {};
     // A folder that was removed while a process still stands in it has no links left.
-    if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || st.st_nlink == 0)) return 3;
+    if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || st.st_nlink == 0))
+      return pathNotFound;
   }
-  return faultCodeForErrno(err);
+  return faultForErrno(err);
 }
 
 }  // namespace
 
-int faultCodeForErrno(int err) {
-  for (const ErrnoCode& entry : kErrnoCodes) {
-    if (entry.err == err) return entry.code;
+Fault faultForErrno(int err) {
+  for (const ErrnoFault& entry : kErrnoFaults) {
+    if (entry.err == err) return entry.fault;
   }
-  return kUnlistedErrnoCode;
+  return kUnlistedErrnoFault;
 }
 
-int osOpenRead(const std::string& name, FileHandle& handle) {
+Fault osOpenRead(const std::string& name, FileHandle& handle) {
   handle = kNoHandle;
   int fd;
   do {
@@ -79,13 +73,13 @@ int osOpenRead(const std::string& name, FileHandle& handle) {
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return 5;  // a directory is not a file to read
+    return accessDenied;  // a directory is not a file to read
   }
   handle = fd;
-  return 0;
+  return Fault::none;
 }
 
-int osCreate(const std::string& name, FileHandle& handle) {
+Fault osCreate(const std::string& name, FileHandle& handle) {
   handle = kNoHandle;
   int fd;
   do {
@@ -93,10 +87,10 @@ int osCreate(const std::string& name, FileHandle& handle) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return openFault(name);
   handle = fd;
-  return 0;
+  return Fault::none;
 }
 
-int osRead(FileHandle handle, std::uint8_t* data, std::size_t size, std::size_t& got) {
+Fault osRead(FileHandle handle, std::uint8_t* data, std::size_t size, std::size_t& got) {
   got = 0;
   ssize_t n;
   do {
@@ -104,28 +98,28 @@ int osRead(FileHandle handle, std::uint8_t* data, std::size_t size, std::size_t&
   } while (n < 0 && errno == EINTR);
   if (n < 0) return lastFault();
   got = static_cast<std::size_t>(n);
-  return 0;
+  return Fault::none;
 }
 
-int osWrite(FileHandle handle, const std::uint8_t* data, std::size_t size) {
+Fault osWrite(FileHandle handle, const std::uint8_t* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     ssize_t n = ::write(handle, data + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      // The disk took part of the text, or none of it because it is full.
-      if (done > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return 101;
+      // The disk took part of the text: it is full, whatever the cause of the rest.
+      if (done > 0) return diskFull;
       return lastFault();
     }
-    if (n == 0) return 101;
+    if (n == 0) return diskFull;
     done += static_cast<std::size_t>(n);
   }
-  return 0;
+  return Fault::none;
 }
 
-int osClose(FileHandle handle) {
+Fault osClose(FileHandle handle) {
   if (::close(handle) != 0 && errno != EINTR) return lastFault();
-  return 0;
+  return Fault::none;
 }
 
 }  // namespace platform

@@ -5,21 +5,24 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/faultcode.h"
+
 namespace platform {
 
 using FileHandle = int;
 inline constexpr FileHandle kNoHandle = -1;
 
-// Every operation returns 0 or one of the system's fault codes (see faultCodeForErrno).
-int osOpenRead(const std::string& name, FileHandle& handle);
-int osCreate(const std::string& name, FileHandle& handle);
+// Every operation returns Fault::none or the fault that stopped it (see faultForErrno).
+Fault osOpenRead(const std::string& name, FileHandle& handle);
+Fault osCreate(const std::string& name, FileHandle& handle);
 // Reads up to `size` bytes; `got` is 0 at the end of the file.
-int osRead(FileHandle handle, std::uint8_t* data, std::size_t size, std::size_t& got);
-// Writes all `size` bytes; a write that the disk accepts only in part is 101.
-int osWrite(FileHandle handle, const std::uint8_t* data, std::size_t size);
-int osClose(FileHandle handle);
+Fault osRead(FileHandle handle, std::uint8_t* data, std::size_t size, std::size_t& got);
+// Writes all `size` bytes; a write that the disk accepts only in part is diskFull.
+Fault osWrite(FileHandle handle, const std::uint8_t* data, std::size_t size);
+Fault osClose(FileHandle handle);
 
-// The one table from errno to the system's codes.
-int faultCodeForErrno(int err);
+// The one table from errno to the system's fault codes; an errno it does not list is
+// generalFailure.
+Fault faultForErrno(int err);
 
 }  // namespace platform

@@ -25,8 +25,6 @@ std::int16_t graphMode = 0;
 std::string gridLabel;
 std::span<std::uint8_t> blockBuffer;  // the one heap block, held to the end of the run
 
-constexpr std::int16_t kMemoryRequestNotMet = 203;
-
 // Point k of a curve: x = 5 + 6(k - 1); y = 240 - value, in 16-bit arithmetic.
 std::int16_t pointX(int k) { return static_cast<std::int16_t>(5 + 6 * (k - 1)); }
 std::int16_t pointY(std::int16_t value) { return static_cast<std::int16_t>(240 - value); }
@@ -76,7 +74,7 @@ void drawGrid() {
 void copyScreenBlock() {
   const std::uint16_t size = imageSize(0, 0, 380, 320);
   std::uint8_t* block = new (std::nothrow) std::uint8_t[size];
-  if (block == nullptr) faultStop(kMemoryRequestNotMet);
+  if (block == nullptr) faultStop(Fault::notEnoughMemory);
   blockBuffer = std::span<std::uint8_t>(block, size);
   getImage(0, 0, 380, 320, blockBuffer);
   putImage(380, 320, blockBuffer, 0);

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     ioCheck();
     writeText(screen(), "pending");
     expectFaultAt(__LINE__ + 1);
-    faultStop(5);
+    faultStop(Fault::accessDenied);
   } else if (std::strcmp(scenario, "break") == 0) {
     write300();
     std::raise(SIGINT);

@@ -90,7 +90,7 @@ Kit kit;
 void requireGraphics() {
   if (kit.on) return;
   consoleWrite("Graphics Error: Graphics not initialized (use InitGraph)\r\n");
-  exitProcess(1);
+  exitProcess(Fault::graphicsNotStarted);
 }
 
 void plot(std::int64_t x, std::int64_t y) {
