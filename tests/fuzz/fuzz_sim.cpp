@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "numtext/textfile.h"
+#include "sim/tests/sim_reference.h"
 #include "tests/fuzz/program_harness.h"
 
 // The three builds' main routines, compiled from the simulation's source.
@@ -29,9 +30,6 @@ constexpr Build kBuilds[] = {
     {"vibeuler1", "rez1.txt", vibeuler1Main},
 };
 
-const std::string kHeader = "  t       y1      y2      V1      V2";
-const std::string kLabels = "   maxy1   maxy2   maxV1   maxV2  ";
-
 // n as the programs keep it: the low 16 bits of the ninth number of dan.txt.
 std::int16_t stepCount() {
   numtext::TextFile dan;
@@ -43,33 +41,24 @@ std::int16_t stepCount() {
   return n;
 }
 
-std::vector<std::string> crlfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find("\r\n", start);
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 void checkRun(const Build& build, const fuzzrun::Outcome& outcome, std::int16_t n) {
   const std::string where = std::string(build.program) + ": ";
   // No file is missing and the disk is not full: bad numbers and the arithmetic remain.
   fuzzrun::requireEnd(outcome, {0, 106, 200, 205, 207});
   const std::optional<std::string> result = fuzzrun::readFile(build.resultFile);
   fuzzrun::require(result.has_value(), where + "the result file is created");
-  fuzzrun::require(fuzzrun::wholeCrLfLines(*result), where + "whole lines, each with CR LF");
-  const std::vector<std::string> lines = crlfLines(*result);
+  const std::optional<std::vector<std::string>> crlf = simref::crlfLines(*result);
+  fuzzrun::require(crlf.has_value(), where + "whole lines, each with CR LF");
+  const std::vector<std::string>& lines = *crlf;
   if (outcome.code == 106) fuzzrun::require(result->empty(), where + "nothing written at 106");
   if (outcome.code != 0) return;
 
   fuzzrun::require(outcome.screen.empty(), where + "nothing on the screen");
   const std::size_t rows = n >= 1 ? static_cast<std::size_t>(n) + 1 : 1;
   fuzzrun::require(lines.size() == rows + 4, where + "n + 5 lines for n = " + std::to_string(n));
-  fuzzrun::require(lines[0] == kHeader, where + "the header");
+  fuzzrun::require(lines[0] == simref::kHeader, where + "the header");
   fuzzrun::require(lines[rows + 1].empty(), where + "an empty line after the table");
-  fuzzrun::require(lines[rows + 2] == kLabels, where + "the labels");
+  fuzzrun::require(lines[rows + 2] == simref::kLabels, where + "the labels");
 }
 
 }  // namespace

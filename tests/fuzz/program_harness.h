@@ -183,13 +183,4 @@ inline void requireEnd(const Outcome& outcome, std::initializer_list<int> codes)
   require(std::stoi(line[1]) == outcome.code, "the message carries the exit code");
 }
 
-// Whether `text` is whole lines, each ended by CR LF, with no other CR or LF in them.
-inline bool wholeCrLfLines(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
-    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
-  }
-  return text.empty() || text.back() == '\n';
-}
-
 }  // namespace fuzzrun

@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "tests/plot/child_run.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -613,7 +612,7 @@ TEST_F(ScriptFontTest, LookupTakesTheFirstFolderThatHoldsTheFile) {
 // --- Graphics not started.
 
 TEST(KitStop, OperationWithoutGraphicsWritesTheMessageAndEndsWithCode1) {
-  const plottest::ChildResult result = plottest::runInChild([] {
+  const testsupport::RunResult result = testsupport::runInChild(".", [] {
     closeGraph();
     setColor(brown);
   });
@@ -622,7 +621,7 @@ TEST(KitStop, OperationWithoutGraphicsWritesTheMessageAndEndsWithCode1) {
 }
 
 TEST(KitStop, NoDisplayLeavesGraphicsOffWithOneLineWhy) {
-  const plottest::ChildResult result = plottest::runInChild([] {
+  const testsupport::RunResult result = testsupport::runInChild(".", [] {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("SDL_VIDEODRIVER");
@@ -642,7 +641,8 @@ TEST(KitStop, NoDisplayLeavesGraphicsOffWithOneLineWhy) {
 
 TEST(KitWait, LineOrEndOfInputEndsTheWait) {
   for (const std::string input : {"\n", "typed text\n", "", "no line end"}) {
-    const plottest::ChildResult result = plottest::runInChild(
+    const testsupport::RunResult result = testsupport::runInChild(
+        ".",
         [] {
           waitForLine();
           ::_exit(0);
@@ -650,7 +650,8 @@ TEST(KitWait, LineOrEndOfInputEndsTheWait) {
         {.input = input});
     EXPECT_EQ(result.exitCode, 0) << input;
   }
-  const plottest::ChildResult waiting = plottest::runInChild(
+  const testsupport::RunResult waiting = testsupport::runInChild(
+      ".",
       [] {
         waitForLine();
         ::_exit(0);

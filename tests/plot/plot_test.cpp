@@ -17,7 +17,7 @@
 
 #include "numtext/runstop.h"
 #include "platform/grkit.h"
-#include "tests/plot/child_run.h"
+#include "tests/plot/shared_screen.h"
 #include "tests/support/program_run.h"
 
 // The heap refuses array requests without exceptions while this is set (in a child run).
@@ -72,7 +72,7 @@ std::string timeOf(int i) {
 std::vector<int> constant(int value, int count = 100) { return std::vector<int>(count, value); }
 
 struct PlotRun {
-  plottest::ChildResult result;
+  testsupport::RunResult result;
   int width = 0, height = 0;
   std::vector<std::uint8_t> pixels;
 
@@ -107,11 +107,11 @@ class PlotTest : public ::testing::Test {
   PlotRun run(int width = kScreenWidth, int height = kScreenHeight, const std::string& input = "\n",
               bool heapRefuses = false) {
     plottest::SharedScreen screen(width, height);
-    plottest::ChildOptions options;
-    options.folder = dir_.path();
+    testsupport::RunOptions options;
     options.input = input;
     PlotRun run;
-    run.result = plottest::runInChild(
+    run.result = testsupport::runInChild(
+        dir_.path(),
         [&] {
           numtext::startRun();
           useOffscreen(width, height, {screen.data(), screen.size()});

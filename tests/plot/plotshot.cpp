@@ -9,7 +9,8 @@
 #include "numtext/runstop.h"
 #include "platform/grkit.h"
 #include "plot/plot.h"
-#include "tests/plot/child_run.h"
+#include "tests/plot/shared_screen.h"
+#include "tests/support/program_run.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -17,15 +18,12 @@ int main(int argc, char** argv) {
     return 64;
   }
   plottest::SharedScreen screen(platform::kScreenWidth, platform::kScreenHeight);
-  plottest::ChildOptions options;
-  options.folder = std::filesystem::absolute(argv[1]);
-  const plottest::ChildResult result = plottest::runInChild(
-      [&] {
+  const testsupport::RunResult result =
+      testsupport::runInChild(std::filesystem::absolute(argv[1]), [&] {
         numtext::startRun();
         platform::useOffscreen(screen.width(), screen.height(), {screen.data(), screen.size()});
         plot::runPlot();
-      },
-      options);
+      });
   std::cout << result.output;
   std::cerr << result.errors;
 

@@ -52,17 +52,8 @@ std::optional<std::string> ScratchDir::read(const std::string& name) const {
 
 bool ScratchDir::exists(const std::string& name) const { return fs::exists(path_ / name); }
 
-namespace {
-
-void drain(int fd, std::string& into) {
-  char chunk[4096];
-  ssize_t n = ::read(fd, chunk, sizeof chunk);
-  if (n > 0) into.append(chunk, static_cast<std::size_t>(n));
-}
-
-}  // namespace
-
-RunResult runProgram(const fs::path& program, const fs::path& dir, const RunOptions& options) {
+RunResult runInChild(const fs::path& dir, const std::function<void()>& body,
+                     const RunOptions& options) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
   const pid_t pid = ::fork();
@@ -80,39 +71,36 @@ RunResult runProgram(const fs::path& program, const fs::path& dir, const RunOpti
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     for (const std::string& setting : options.environment) ::putenv(::strdup(setting.c_str()));
     if (options.inChild) options.inChild();
-    std::vector<char*> argv;
-    std::string programName = program.string();
-    argv.push_back(programName.data());
-    std::vector<std::string> args = options.arguments;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(programName.c_str(), argv.data());
-    ::_exit(127);
+    body();
+    ::_exit(99);
   }
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
-  // Standard input is small; write it whole and close, ignoring a reader that left.
+  // Standard input is small; write it whole, ignoring a reader that left.
   ::signal(SIGPIPE, SIG_IGN);
   if (!options.closedInput && !options.input.empty()) {
     (void)!::write(in[1], options.input.data(), options.input.size());
   }
-  ::close(in[1]);
+  if (!options.keepInputOpen) ::close(in[1]);
 
   RunResult result;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
-  bool outOpen = true, errOpen = true;
-  while (outOpen || errOpen) {
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    const int ready = ::poll(fds, 2, 100);
-    if (ready > 0) {
+  int open = 2;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  while (open > 0) {
+    if (::poll(fds, 2, 100) > 0) {
       for (int i = 0; i < 2; ++i) {
-        if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
-          std::string& into = i == 0 ? result.output : result.errors;
-          const std::size_t before = into.size();
-          drain(fds[i].fd, into);
-          if (into.size() == before) (i == 0 ? outOpen : errOpen) = false;
+        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char chunk[4096];
+        const ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
+        if (n > 0) {
+          (i == 0 ? result.output : result.errors).append(chunk, static_cast<std::size_t>(n));
+        } else {
+          ::close(fds[i].fd);
+          fds[i].fd = -1;
+          --open;
         }
       }
     }
@@ -121,13 +109,31 @@ RunResult runProgram(const fs::path& program, const fs::path& dir, const RunOpti
       break;
     }
   }
-  ::close(out[0]);
-  ::close(err[0]);
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) ::close(fd.fd);
+  }
+  if (options.keepInputOpen) ::close(in[1]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+RunResult runProgram(const fs::path& program, const fs::path& dir, const RunOptions& options) {
+  return runInChild(
+      dir,
+      [&] {
+        std::vector<char*> argv;
+        std::string programName = program.string();
+        argv.push_back(programName.data());
+        std::vector<std::string> args = options.arguments;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(programName.c_str(), argv.data());
+        ::_exit(127);
+      },
+      options);
 }
 
 }  // namespace testsupport

@@ -1,4 +1,6 @@
-// Running a whole program in a scratch folder, for the end-to-end tests.
+// Running a whole program, or a piece of one, in a child process with its own current folder
+// and standard streams: for the end-to-end tests and for tests of code that ends the process
+// (fault stops, the graphics error, the end of a run).
 #pragma once
 
 #include <filesystem>
@@ -36,13 +38,19 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string input;                     // standard input (a pipe), closed after it
+  std::string input{};                   // standard input (a pipe), closed after it
   bool closedInput = false;              // standard input is /dev/null instead
-  std::vector<std::string> arguments;    // command-line arguments
-  std::vector<std::string> environment;  // extra NAME=value settings
-  int timeoutSeconds = 60;               // killed after this; exit code then 128 + 9
-  std::function<void()> inChild;         // runs in the child before exec (limits, ...)
+  bool keepInputOpen = false;            // leave the pipe open after the input (nothing more comes)
+  std::vector<std::string> arguments{};  // command-line arguments (runProgram)
+  std::vector<std::string> environment{};  // extra NAME=value settings
+  int timeoutSeconds = 60;                 // killed after this; exit code then 128 + 9
+  std::function<void()> inChild{};         // runs in the child before the body (limits, ...)
 };
+
+// Runs `body` in a forked child with `dir` as its current folder; when `body` returns, the
+// child exits with code 99.
+RunResult runInChild(const std::filesystem::path& dir, const std::function<void()>& body,
+                     const RunOptions& options = {});
 
 // Runs `program` with `dir` as its current folder.
 RunResult runProgram(const std::filesystem::path& program, const std::filesystem::path& dir,
