@@ -11,7 +11,15 @@ namespace numtext {
 namespace {
 
 // 127 ln 2, where e^|x| reaches 2^127, just above the largest Real6.
-constexpr long double kExpLimit = 88.029691931113054295988488527593L;
+constexpr long double k127Ln2 = 88.029691931113054295988488527593L;
+
+// The largest Real6 not above 127 ln 2 (2^6 <= 127 ln 2 < 2^7, so its significand is the
+// limit times 2^33, cut). 127 ln 2 itself is no Real6, so |x| is above the limit exactly
+// when it is above this value.
+constexpr Real6 kExpLimit =
+    Real6::fromParts(false, Real6::kBias + 6, static_cast<std::uint64_t>(k127Ln2 * 0x1p33L));
+static_assert(static_cast<long double>(static_cast<std::uint64_t>(k127Ln2 * 0x1p33L)) !=
+              k127Ln2 * 0x1p33L);
 
 // Real6 to double is exact: 40 significant bits fit in 53.
 double toDouble(Real6 x) {
@@ -134,8 +142,7 @@ Real6 naturalLog(Real6 x, Fault& fault) {
 
 Real6 exponential(Real6 x, Fault& fault) {
   if (x.isZero()) return Real6::fromInteger(1);
-  const long double v = toLongDouble(x);
-  if (v > kExpLimit) {
+  if (x > kExpLimit) {
     fault = Fault::overflow;
     return Real6();
   }
@@ -146,7 +153,7 @@ Real6 exponential(Real6 x, Fault& fault) {
   };
   if (!x.isNegative()) return expNearest(x);
   // Negative arguments within range: the reciprocal of the value for |x|.
-  if (-v <= kExpLimit) return divide(Real6::fromInteger(1), expNearest(abs(x)), fault);
+  if (abs(x) <= kExpLimit) return divide(Real6::fromInteger(1), expNearest(abs(x)), fault);
   // Below the range the value underflows like any other result.
   return expNearest(x);
 }
