@@ -4,26 +4,60 @@
 
 namespace fit {
 
-Real6 powerOf(Real6 x, std::int16_t p) {
-  if (x.isZero()) return p == 0 ? Real6::fromInteger(1) : Real6();
-  // ln first, then the product with P, then the exponential.
+namespace {
+
+// x^p from ln |x| (x not 0): exp(P * ln |x|), with P the Real6 of p; negative for a
+// negative x and an odd p.
+Real6 powerFromLog(Real6 x, Real6 logMagnitude, std::int16_t p) {
   const Real6 P = Real6::fromInteger(p);
-  const Real6 magnitude = numtext::exp(P * numtext::ln(abs(x)));
+  const Real6 magnitude = numtext::exp(P * logMagnitude);
   return x.isNegative() && p % 2 != 0 ? -magnitude : magnitude;
 }
 
-Real6 normalEntry(const FitTables& tables, int row, int col) {
+// The power of point i for p, from its logarithm taken once.
+Real6 pointPower(FitTables& t, int i, std::int16_t p) {
+  if (!t.logsFormed) {
+    for (int j = 1; j <= t.pointCount; ++j) {
+      const Real6 x = t.abscissa[j];
+      t.logAbscissa[j] = x.isZero() ? Real6() : numtext::ln(abs(x));
+    }
+    t.logsFormed = true;
+  }
+  const Real6 x = t.abscissa[i];
+  if (x.isZero()) return p == 0 ? Real6::fromInteger(1) : Real6();
+  return powerFromLog(x, t.logAbscissa[i], p);
+}
+
+}  // namespace
+
+Real6 powerOf(Real6 x, std::int16_t p) {
+  if (x.isZero()) return p == 0 ? Real6::fromInteger(1) : Real6();
+  // ln first, then the product with P, then the exponential.
+  return powerFromLog(x, numtext::ln(abs(x)), p);
+}
+
+Real6 normalEntry(FitTables& tables, int row, int col) {
   const auto p = static_cast<std::int16_t>(row + col - 2);
+  if (tables.powerSumFormed[p]) return tables.powerSum[p];
   Real6 sum;
-  for (int i = 1; i <= tables.pointCount; ++i) sum = sum + powerOf(tables.abscissa[i], p);
+  for (int i = 1; i <= tables.pointCount; ++i) {
+    const Real6 power = pointPower(tables, i, p);
+    if (p <= tables.degree) tables.power[i][p] = power;
+    sum = sum + power;
+  }
+  tables.powerSum[p] = sum;
+  tables.powerSumFormed[p] = true;
   return sum;
 }
 
-Real6 rhsEntry(const FitTables& tables, int row) {
+Real6 rhsEntry(FitTables& tables, int row) {
   const auto p = static_cast<std::int16_t>(row - 1);
+  // The entries of the row formed these powers; asked for alone, the entry forms its own.
+  const bool kept = tables.powerSumFormed[p];
   Real6 sum;
   for (int i = 1; i <= tables.pointCount; ++i) {
-    const Real6 term = powerOf(tables.abscissa[i], p) * tables.ordinate[i];
+    const Real6 power = kept ? tables.power[i][p] : pointPower(tables, i, p);
+    const Real6 term = power * tables.ordinate[i];
     sum = sum + term;
   }
   return sum;

@@ -27,17 +27,30 @@ struct FitTables {
   std::array<std::array<Real6, kMaxSize + 1>, kMaxSize + 1> normalMatrix{};  // [row][col]
   std::int16_t degree = 0;
   std::int16_t pointCount = 0;
+
+  // Work the entries share, formed once, when first needed; the points must not change
+  // after that. An entry depends only on p = row + col - 2 and its sum is formed in the
+  // same order wherever it stands, so each sum of powers is formed once; the power of a
+  // point for p is one value wherever it is used, so the powers up to the degree are kept
+  // for the right-hand side, and ln |t| is taken once for each point.
+  std::array<Real6, 2 * kMaxDegree + 1> powerSum{};
+  std::array<bool, 2 * kMaxDegree + 1> powerSumFormed{};
+  std::array<std::array<Real6, kMaxSize>, kMaxPoints + 1> power{};  // [i][p], p <= degree
+  std::array<Real6, kMaxPoints + 1> logAbscissa{};                  // ln |t|, 0 for t = 0
+  bool logsFormed = false;
 };
 
 // x to the power p (p >= 0): exp(P * ln x) for x > 0, with P the Real6 of p; for x = 0,
 // 1 when p = 0 and 0 otherwise; for x < 0, (-1)^p * exp(P * ln |x|).
 Real6 powerOf(Real6 x, std::int16_t p);
 
-// The sum of powerOf(abscissa[i], row + col - 2) over the points, in their order.
-Real6 normalEntry(const FitTables& tables, int row, int col);
+// The sum of powerOf(abscissa[i], row + col - 2) over the points, in their order. A sum
+// of the same p is formed once: a fault stops the run at the first entry that forms it.
+Real6 normalEntry(FitTables& tables, int row, int col);
 
-// The sum of powerOf(abscissa[i], row - 1) * ordinate[i] over the points, in their order.
-Real6 rhsEntry(const FitTables& tables, int row);
+// The sum of powerOf(abscissa[i], row - 1) * ordinate[i] over the points, in their order;
+// the powers are those the entries of the row formed.
+Real6 rhsEntry(FitTables& tables, int row);
 
 // Reduces normalMatrix and rhs (rows and columns 1..degree + 1) in place: each row is
 // divided by its pivot and reduced by the rows above it. No pivot search, no test of the

@@ -190,6 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "Metod naimen`hih kvadratov\r\nIshodnaya matrica \\(D/F\\)\r\n"
                 "   2\\.00000  [0-9]{20}\\.[0-9]{5}      2\\.00000\r\n"
                 " [0-9]{20}\\.[0-9]{5} "},
+        // (1e19, 1e30) and (1, 1): the right-hand side of row 2, t * V = 1e49, is out of
+        // range; it stops the run after both entries of that row were written.
+        RunCase{"right_hand_side_out_of_range", "1e19\n1\n1e30\n1\n", "2\n1\n", 205,
+                kBothPrompts + faultLine("205"), ReportIs::matching,
+                "Metod naimen`hih kvadratov\r\nIshodnaya matrica \\(D/F\\)\r\n"
+                "   2\\.00000  [0-9]{20}\\.[0-9]{5}   [0-9]{31}\\.[0-9]{5}\r\n"
+                " [0-9]{20}\\.[0-9]{5}  [0-9]{39}\\.[0-9]{5} "},
         RunCase{"input_ends_before_the_degree", kWorkedData, "3\n", 255, kBothPrompts,
                 ReportIs::exact, kTitle},
         RunCase{"input_ends_with_a_blank_line", kWorkedData, "3\n\n", 255, kBothPrompts,

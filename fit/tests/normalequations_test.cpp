@@ -81,6 +81,31 @@ TEST(NormalEquations, ThreePointsOfAStraightLine) {
   EXPECT_EQ(fixed(t->rhs[2], 9), "13.000000000");
 }
 
+TEST(NormalEquations, EqualEntriesShareOneSumFormedLikeEachOfThem) {
+  // Each entry as its own sum of powerOf over the points, in their order: the shared sums
+  // and the kept powers must give these very values wherever they stand.
+  const std::vector<Point> points = {{0.3_r, 1_r},  {0_r, -2_r},   {1.7_r, 0.5_r},
+                                     {-2.2_r, 3_r}, {0.01_r, 7_r}, {9.5_r, -1.25_r}};
+  auto t = tablesFor(points, 4);
+  assemble(*t);
+  for (int row = 1; row <= 5; ++row) {
+    for (int col = 1; col <= 5; ++col) {
+      Real6 sum;
+      for (const Point& point : points) {
+        sum = sum + powerOf(point.t, static_cast<std::int16_t>(row + col - 2));
+      }
+      EXPECT_EQ(t->normalMatrix[row][col], sum) << row << ", " << col;
+    }
+    Real6 rhs;
+    for (const Point& point : points) {
+      rhs = rhs + powerOf(point.t, static_cast<std::int16_t>(row - 1)) * point.V;
+    }
+    EXPECT_EQ(t->rhs[row], rhs) << row;
+    // A right-hand side asked for before any entry forms its own powers.
+    EXPECT_EQ(rhsEntry(*tablesFor(points, 4), row), rhs) << row;
+  }
+}
+
 TEST(NormalEquations, NegativeAbscissaeCountWithTheirSign) {
   // V = 1 + 2t at t = -2, -1, 1: sums of t^p and V t^p with the signs of odd powers.
   auto t = tablesFor({{-2_r, -3_r}, {-1_r, -1_r}, {1_r, 3_r}}, 2);
