@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev hershey-fonts-data
   xvfb x11-apps imagemagick xdotool
   python3 python3-pexpect tmux
-  hyperfine time valgrind
+  hyperfine time valgrind python3-numpy linux-perf
 )
 
 missing=()
