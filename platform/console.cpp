@@ -1,5 +1,8 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +20,8 @@ ExitHook exitHook = nullptr;
 volatile std::sig_atomic_t exiting = 0;
 volatile std::sig_atomic_t readingLine = 0;
 bool keysFromTerminal = false;  // the run mode is set: keys are read and echoed one by one
-ScreenCursor cursor;            // followed through everything written to a terminal screen
+int echoFd = -1;                // the terminal the keys are typed on, for their echo
+ScreenCursor cursor;            // followed through everything written to that terminal
 
 // The signals whose default action ends (or dumps) the process: each puts the terminal's
 // mode back first, then takes its default action.
@@ -38,6 +42,41 @@ void writeAll(int fd, const char* data, std::size_t size) {
 void writeScreen(std::string_view text) { writeAll(STDOUT_FILENO, text.data(), text.size()); }
 
 bool screenIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
+
+bool sameTerminal(int fd1, int fd2) {
+  struct stat st1 {
+  }, st2{};
+  return ::isatty(fd1) && ::isatty(fd2) && ::fstat(fd1, &st1) == 0 && ::fstat(fd2, &st2) == 0 &&
+         st1.st_rdev == st2.st_rdev;
+}
+
+// Where the echo of the keys goes: standard output when it is the terminal being typed
+// on; otherwise that terminal itself, so that the user sees what is typed while the
+// dialogue goes elsewhere.
+int findEchoTerminal() {
+  if (sameTerminal(STDIN_FILENO, STDOUT_FILENO)) return STDOUT_FILENO;
+  const char* name = ::ttyname(STDIN_FILENO);
+  if (name != nullptr) {
+    const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) return fd;
+  }
+  const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+  if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) return STDIN_FILENO;
+  return -1;  // the keys are not echoed
+}
+
+void writeEcho(std::string_view text) {
+  if (echoFd >= 0) writeAll(echoFd, text.data(), text.size());
+}
+
+// Whether a byte arrives on standard input within `ms` milliseconds.
+bool inputWithin(int ms) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  int ready;
+  while ((ready = ::poll(&input, 1, ms)) < 0 && errno == EINTR) {
+  }
+  return ready != 0;
+}
 
 void runExitHookOnce() {
   if (exiting) return;
@@ -74,9 +113,11 @@ void install(int signal, void (*handler)(int), int flags) {
 }
 
 // Ctrl-C, or the break signal sent from elsewhere: "^C" and a line break where a key
-// line is being read or the screen is a terminal, then the end of the run as a break.
+// line is being read or on a terminal screen (the one typed on, when keys come from a
+// terminal), then the end of the run as a break.
 extern "C" void onBreakSignal(int) {
-  if (readingLine || screenIsTerminal()) writeScreen("^C\r\n");
+  const int fd = keysFromTerminal ? echoFd : STDOUT_FILENO;
+  if (fd >= 0 && (readingLine || ::isatty(fd))) writeAll(fd, "^C\r\n", 4);
   breakExit();
 }
 
@@ -112,26 +153,35 @@ void startConsole() {
   install(SIGTSTP, onStopSignal, 0);
   std::atexit(restoreTerminal);
   keysFromTerminal = enterRunMode();
+  if (keysFromTerminal) echoFd = findEchoTerminal();
 }
 
 void consoleWrite(std::string_view text) {
   writeScreen(text);
-  if (keysFromTerminal) followCursor(cursor, text, terminalWidth());
+  if (keysFromTerminal && echoFd == STDOUT_FILENO) followCursor(cursor, text, terminalWidth());
 }
 
 bool consoleReadLine(std::string& line) {
   line.clear();
   readingLine = 1;
-  const unsigned char lineEnd = keysFromTerminal ? kEnterKey : kStreamLineEnd;
+  KeyReader keys;
   bool gotAny = false;
   for (;;) {
-    unsigned char key;
-    const ssize_t n = ::read(STDIN_FILENO, &key, 1);
+    // A key begun and no further byte in time: a lone Escape, or a key cut short.
+    if (keysFromTerminal && keyPending(keys) && !inputWithin(kKeyPauseMs)) keyPause(keys);
+    unsigned char byte;
+    const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // input has ended; a line begun is still delivered
     gotAny = true;
-    const KeyEffect effect = applyKey(line, key, lineEnd);
-    if (keysFromTerminal) writeScreen(echoText(effect, key, cursor, terminalWidth()));
+    KeyEffect effect;
+    if (keysFromTerminal) {
+      const Edit edit = applyKey(line, readKeyByte(keys, byte));
+      writeEcho(echoText(edit, cursor, terminalWidth()));
+      effect = edit.effect;
+    } else {
+      effect = applyStreamByte(line, byte, kStreamLineEnd);
+    }
     if (effect == KeyEffect::ended) break;
   }
   readingLine = 0;
@@ -139,7 +189,8 @@ bool consoleReadLine(std::string& line) {
 }
 
 void clearScreen() {
-  if (!screenIsTerminal()) return;
+  // Only in a dialogue at a terminal: answers from a pipe or a file leave the screen be.
+  if (!::isatty(STDIN_FILENO) || !screenIsTerminal()) return;
   writeScreen("\x1b[2J\x1b[H");
   cursor = ScreenCursor{};
 }

@@ -19,13 +19,16 @@ void startConsole();
 void consoleWrite(std::string_view text);
 
 // One keyboard line, without its line end (the caller appends CR LF), by the key rule of
-// lineeditor.h: at most 126 characters, no control codes. At a terminal the keys are
-// echoed and the line ends with Enter; from a stream nothing is echoed and a line ends
-// at LF (a CR before it is dropped). Returns false when standard input has ended and no
-// line came. Ctrl-C ends the run as a break: "^C" and a line break, exit code 255.
+// lineeditor.h: at most 126 bytes, no control codes. At a terminal the keys are read as
+// keys (UTF-8 characters; keys that send escape sequences are ignored whole), echoed on
+// that terminal (also when standard output goes elsewhere), and the line ends with
+// Enter; from a stream nothing is echoed and a line ends at LF (a CR before it is
+// dropped). Returns false when standard input has ended and no line came. Ctrl-C ends
+// the run as a break: "^C" and a line break, exit code 255.
 bool consoleReadLine(std::string& line);
 
-// Clears the text screen and homes the cursor when standard output is a terminal.
+// Clears the text screen and homes the cursor when the dialogue is at a terminal:
+// standard input and standard output both terminals.
 void clearScreen();
 
 bool inputIsTerminal();

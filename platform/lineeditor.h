@@ -1,6 +1,10 @@
 // The keyboard line: what each key does to the line, and what shows it on the screen.
-// The same rule serves the terminal (where Enter is CR and every change is echoed) and a
-// plain stream (where a line ends at LF and nothing is echoed).
+// A terminal sends bytes: the key reader turns them into keys (one UTF-8 character, one
+// control code, or nothing for a key that sends an escape sequence), the line rule
+// applies a key to the line, and the echo shows the change. A plain stream skips the key
+// reader: each byte is a key, a line ends at LF and nothing is echoed.
+//
+// Everything here is pure: no terminal, no system calls, so any console backend can use it.
 #pragma once
 
 #include <cstddef>
@@ -9,18 +13,95 @@
 
 namespace platform {
 
-inline constexpr std::size_t kMaxLineLength = 126;
+inline constexpr std::size_t kMaxLineLength = 126;   // bytes, not characters
 inline constexpr unsigned char kEnterKey = 13;       // CR, sent by Enter at a terminal
 inline constexpr unsigned char kStreamLineEnd = 10;  // LF ends a line of a stream
 inline constexpr unsigned char kBackspace = 8;
+inline constexpr unsigned char kEscape = 27;
 inline constexpr unsigned char kDelete = 127;  // what most terminals send for Backspace
+
+// How long the key reader waits for the next byte of an escape sequence or of a UTF-8
+// character before it takes what it has as a whole key. A terminal writes the bytes of
+// one key together, so they arrive well within this; a person pressing Escape and then
+// another key takes longer.
+inline constexpr int kKeyPauseMs = 50;
+
+// --- The key reader --------------------------------------------------------------------
+
+// One key from a terminal: a character (its UTF-8 bytes), a control code, or nothing.
+struct Key {
+  enum class Kind { none, character, control } kind = Kind::none;
+  std::string text;        // the character's bytes (kind character)
+  unsigned char code = 0;  // the control code (kind control)
+};
+
+// Where the key reader stands in the bytes of a key.
+struct KeyReader {
+  enum class State {
+    ground,       // between keys
+    escape,       // after ESC
+    csi,          // ESC [ and its parameter and intermediate bytes
+    csiFunction,  // ESC [ [: the one byte that names a function key follows
+    ss3,          // ESC O and its parameter bytes
+    character,    // inside a UTF-8 character
+  } state = State::ground;
+  std::string bytes;      // the bytes of the UTF-8 character begun
+  int bytesMissing = 0;   // its continuation bytes still to come
+  bool afterAlt = false;  // the character follows ESC: Alt with that key, ignored whole
+};
+
+// Takes the next byte from the terminal; returns the key it completes (kind none while a
+// key is not complete, and for the whole of a key that sends an escape sequence).
+//
+// - ESC begins an escape sequence; ESC [ (CSI) runs over parameter bytes 0x30..0x3F and
+//   intermediate bytes 0x20..0x2F to a final byte 0x40..0x7E (arrows, Home, End, Insert,
+//   Delete, PageUp/Down, F1..F12, with their modifiers as in CSI 1;5D); ESC [ [ and one
+//   byte are the function keys of the linux console; ESC O (SS3) runs over parameter bytes
+//   to one final byte (F1..F4, Home, End, the keypad). ESC and any other byte, or ESC and
+//   a UTF-8 character, is that key with Alt. ESC ESC stays an escape (Alt with a key that
+//   sends a sequence). All of these are ignored whole.
+// - A control code (0..31, 127) inside an escape sequence or a character ends that
+//   unfinished sequence or character, which is dropped, and is itself the key.
+// - A UTF-8 character is a lead byte and its continuation bytes; a byte that cannot
+//   begin or continue a character (a stray continuation, 0xC0, 0xC1, 0xF5..0xFF, an
+//   overlong or surrogate form) is dropped with the character it was in.
+Key readKeyByte(KeyReader& reader, unsigned char byte);
+
+// No byte came for kKeyPauseMs: what is pending (a lone Escape, a sequence or character
+// cut short) is dropped, and the next byte begins a new key.
+void keyPause(KeyReader& reader);
+
+// Whether a key has begun and is not complete: the caller then waits for the next byte
+// at most kKeyPauseMs before it calls keyPause.
+bool keyPending(const KeyReader& reader);
+
+// --- The line rule ---------------------------------------------------------------------
 
 enum class KeyEffect { ignored, appended, erased, ended };
 
-// A character from 32 up (other than 127) is appended while the line holds fewer than
-// 126; Backspace (8 or 127) removes the last one; `lineEnd` ends the line; every other
-// control code, Ctrl-Z (26) and a CR in a stream among them, does not enter the line.
-KeyEffect applyKey(std::string& line, unsigned char key, unsigned char lineEnd);
+// What a key did: the effect, and the character appended or erased.
+struct Edit {
+  KeyEffect effect = KeyEffect::ignored;
+  std::string text;
+};
+
+// A key from a terminal. A character is appended when the line still has room for all of
+// its bytes (126 bytes in all), else ignored; Backspace (8 or 127) removes the last
+// character, all its bytes; Enter (CR) ends the line; every other control code, Ctrl-Z
+// (26) among them, and a key of kind none do not enter the line.
+Edit applyKey(std::string& line, const Key& key);
+
+// A byte of a plain stream. A byte from 32 up (other than 127) is appended while the line
+// holds fewer than 126; Backspace (8 or 127) removes the last byte; `lineEnd` ends the
+// line; every other control code, Ctrl-Z (26) and a CR in a stream among them, does not
+// enter the line.
+KeyEffect applyStreamByte(std::string& line, unsigned char byte, unsigned char lineEnd);
+
+// --- The screen ------------------------------------------------------------------------
+
+// The columns that a character takes on a terminal: 2 for the wide characters of East
+// Asian scripts and for emoji, 0 for combining marks, 1 for every other one.
+int characterColumns(std::string_view character);
 
 // Where the cursor stands on a screen of `width` columns. A character written in the last
 // column leaves the cursor there with the wrap pending: the next character goes to the
@@ -30,14 +111,14 @@ struct ScreenCursor {
   bool pendingWrap = false;
 };
 
-// Follows the cursor through text written to the screen: printable characters advance
-// it, CR returns it to the first column, LF moves down in the same column, Backspace
-// moves one column left within the row.
+// Follows the cursor through UTF-8 text written to the screen: characters advance it by
+// their columns, CR returns it to the first column, LF moves down in the same column,
+// Backspace moves one column left within the row; escape sequences do not move it.
 void followCursor(ScreenCursor& cursor, std::string_view text, int width);
 
-// The text that shows the effect of `key` on the screen, the cursor moved past it. An
-// erased character is overwritten with a space, also when it stands in the last column
-// or at the end of the row above (a line longer than the screen is wide).
-std::string echoText(KeyEffect effect, unsigned char key, ScreenCursor& cursor, int width);
+// The text that shows an edit on the screen, the cursor moved past it. An erased
+// character is overwritten with spaces, also when it stands in the last column or at the
+// end of the row above (a line longer than the screen is wide).
+std::string echoText(const Edit& edit, ScreenCursor& cursor, int width);
 
 }  // namespace platform
