@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, and runs the whole test suite: the
-# optimised build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a short run of every fuzz target. The long checks run with scripts/test-long.sh.
+# optimised build, the Debian package, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of every fuzz target. The long checks run
+# with scripts/test-long.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,6 +11,10 @@ echo "== build and test"
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+
+echo "== Debian package: build, install into a scratch root, run"
+scripts/package.sh --no-lint
+tests/package/package_test.sh build/vibsuite_*.deb build/default
 
 echo "== build and test with sanitizers"
 cmake --preset asan

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A program's manual page agrees with its --help and --version, and renders without a
+# warning.
+#   page_test.sh PROGRAM PAGE
+set -euo pipefail
+program=$1
+page=$2
+name=$(basename "$program")
+fail=0
+problem() { echo "$(basename "$page"): $*" >&2; fail=1; }
+
+# The page renders cleanly, by groff itself and through man at two widths.
+warnings=$(groff -ww -z -man "$page" 2>&1) || problem "groff failed"
+[ -z "$warnings" ] || problem "groff warns: $warnings"
+for width in 80 60; do
+  warnings=$(MANWIDTH=$width man --warnings -l "$page" 2>&1 >/dev/null) || problem "man -l failed"
+  [ -z "$warnings" ] || problem "man -l at width $width warns: $warnings"
+done
+
+# The options the page describes: the tag line after each .TP of its OPTIONS section.
+page_options=$(awk '/^\.SH /{inside = ($2 == "OPTIONS")} inside && tag {print; tag = 0}
+                    inside && /^\.TP/ {tag = 1}' "$page" |
+               sed 's/\\-/-/g' | grep -o -- '--[a-z][a-z-]*' | sort -u)
+# The options --help names, and the two every program answers (checked below).
+help=$("$program" --help | tr -d '\r')
+help_options=$({ echo "$help" | grep -o -- '--[a-z][a-z-]*' || true; printf -- '--help\n--version\n'; } |
+               sort -u)
+[ "$page_options" = "$help_options" ] ||
+  problem "options differ: --help names $(echo $help_options), the page $(echo $page_options)"
+
+# Every file --help names is in the page.
+for file in $(echo "$help" | grep -o '[A-Za-z0-9_]*\.txt' | sort -u); do
+  grep -q -F "$file" "$page" || problem "--help names $file, the page does not"
+done
+
+# --version is the program's name and the version in the page's title line.
+version=$("$program" --version | tr -d '\r')
+page_version=$(sed -n 's/^\.TH [^ ]* 1 [^ ]* "vibsuite \([^"]*\)".*/\1/p' "$page")
+[ "$version" = "$name $page_version" ] ||
+  problem "--version says '$version', the page's title 'vibsuite $page_version'"
+grep -A1 '^\.SH NAME' "$page" | tail -n 1 | grep -q -w -- "$name" ||
+  problem "NAME does not list $name"
+
+exit $fail

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Checks the Debian package: unpacked into a scratch root (dpkg -x), every program there
+# runs on examples/ and writes what the tested build writes; the manual pages render
+# without a warning; Depends names exactly the packages of the libraries curveplot links,
+# and the font package; files are root's with modes 0755/0644; lintian finds nothing
+# but the licence.
+#   tests/package/package_test.sh DEB [REFERENCE_BUILD]   (default: build/default of this tree)
+set -euo pipefail
+deb=$(realpath "$1")
+src=$(cd "$(dirname "$0")/../.." && pwd)
+reference=$(realpath "${2:-$src/build/default}")
+programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2 curveplot)
+console_programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2)
+font=/usr/share/hershey-fonts/scriptc.jhf
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+step() { echo "== $*"; }
+
+step "unpack $(basename "$deb")"
+dpkg-deb -x "$deb" "$root"
+field() { dpkg-deb --field "$deb" "$1"; }
+
+step "name, version and architecture"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
+  fail "Architecture $(field Architecture), this machine $(dpkg --print-architecture)"
+expected_name=vibsuite_$(field Version)_$(field Architecture).deb
+[ "$(basename "$deb")" = "$expected_name" ] || fail "the file is not named $expected_name"
+
+step "files: owner root, modes 0755 and 0644"
+while read -r mode owner _ _ _ path _; do
+  [ "$owner" = root/root ] || fail "$path belongs to $owner"
+  case $mode in
+    d*) [ "$mode" = drwxr-xr-x ] || fail "$path has mode $mode" ;;
+    l*) ;;
+    *) case $path in
+         ./usr/bin/*) [ "$mode" = -rwxr-xr-x ] || fail "$path has mode $mode" ;;
+         *) [ "$mode" = -rw-r--r-- ] || fail "$path has mode $mode" ;;
+       esac ;;
+  esac
+done < <(dpkg-deb --contents "$deb")
+installed=$(cd "$root/usr/bin" && ls | sort)
+[ "$installed" = "$(printf '%s\n' "${programs[@]}" | sort)" ] ||
+  fail "usr/bin holds $(echo $installed)"
+[ -f "$root/usr/share/doc/vibsuite/README.md" ] || fail "no README in usr/share/doc/vibsuite"
+
+step "Depends: the packages of curveplot's libraries, and the font"
+# Each library curveplot needs, found as the loader finds it, and the package that owns it
+# (under either name, as merged /usr registers some files under /lib).
+expected=(hershey-fonts-data)
+for lib in $(readelf -d "$root/usr/bin/curveplot" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
+  real=$(realpath "$path")
+  owner=$( { dpkg -S "$real" || dpkg -S "${real#/usr}"; } 2>/dev/null | head -n 1 | cut -d: -f1)
+  [ -n "$owner" ] || { fail "no package holds $lib ($real)"; continue; }
+  expected+=("$owner")
+done
+depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u)
+[ "$depends" = "$(printf '%s\n' "${expected[@]}" | sort -u)" ] ||
+  fail "Depends names $(echo $depends), curveplot needs $(printf '%s ' "${expected[@]}")"
+for p in "${console_programs[@]}"; do
+  ! readelf -d "$root/usr/bin/$p" 2>/dev/null | grep -q NEEDED || fail "$p links shared libraries"
+done
+
+step "the installed programs on examples/, against $reference"
+run_both() {  # folder, program, stdin file: runs the installed and the tested program
+  local folder=$1 program=$2 input=$3
+  for side in installed tested; do
+    mkdir -p "$work/$side/$folder"
+    cp -r "$src/examples/$folder/." "$work/$side/$folder/"
+  done
+  local exe_installed=$root/usr/bin/$program
+  local exe_tested
+  exe_tested=$(find "$reference" -name "$program" -type f -perm -u+x | head -n 1)
+  (cd "$work/installed/$folder" && "$exe_installed" < "$input" > "$program.out") ||
+    fail "installed $program ended with $?"
+  (cd "$work/tested/$folder" && "$exe_tested" < "$input" > "$program.out") || true
+}
+for p in vibheun2 vibheun05 vibeuler1; do run_both sim "$p" /dev/null; done
+run_both fit lsqfitv1 "$src/examples/fit/answersV1.txt"
+run_both fit lsqfitv2 "$src/examples/fit/answersV2.txt"
+diff -r "$work/tested" "$work/installed" > "$work/diff" ||
+  fail "the installed programs write other files: $(head -n 20 "$work/diff")"
+for f in sim/rez22.txt sim/rez205.txt sim/rez1.txt fit/rezV1.txt fit/rezV2.txt; do
+  [ -s "$work/installed/$f" ] || fail "$f was not written"
+done
+# curveplot without a display: its no-display path (exit 1, its message line).
+out=$(cd "$src/examples/plot" && env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/curveplot" \
+        < /dev/null 2>/dev/null) && code=0 || code=$?
+[ "$code" = 1 ] || fail "curveplot without a display ended with $code"
+[ "$(echo "$out" | tr -d '\r')" = "Graphics Error: Graphics not initialized (use InitGraph)" ] ||
+  fail "curveplot without a display wrote '$out'"
+# curveplot in a window on a virtual display, ended by Enter: it draws with the font of
+# hershey-fonts-data.
+if command -v xvfb-run > /dev/null && command -v strace > /dev/null; then
+  (cd "$src/examples/plot" && echo | xvfb-run -a strace -f -e trace=openat -o "$work/trace" \
+     "$root/usr/bin/curveplot" > /dev/null) || fail "curveplot in a window ended with $?"
+  grep -F "\"$font\", O_RDONLY" "$work/trace" | grep -v ENOENT > /dev/null ||
+    fail "curveplot did not read $font"
+else
+  echo "skipped: curveplot in a window needs xvfb-run and strace"
+fi
+for p in "${programs[@]}"; do
+  "$root/usr/bin/$p" --version | tr -d '\r' | grep -x "$p $(field Version)" > /dev/null ||
+    fail "$p --version does not name version $(field Version)"
+done
+
+step "manual pages"
+man1=$root/usr/share/man/man1
+for p in "${programs[@]}"; do
+  page=$man1/$p.1.gz
+  [ -e "$page" ] || { fail "no manual page $p.1.gz"; continue; }
+  [ "$(gzip -l "$page" >/dev/null && echo ok)" = ok ] || fail "$p.1.gz is not gzipped"
+  for width in 80 60; do
+    warnings=$(MANWIDTH=$width man --warnings -l "$page" 2>&1 >/dev/null) || fail "man -l $p.1.gz failed"
+    [ -z "$warnings" ] || fail "man -l $p.1.gz at width $width: $warnings"
+  done
+  zcat "$page" | groff -ww -z -man 2>"$work/groff" || fail "groff failed on $p.1.gz"
+  [ -s "$work/groff" ] && fail "groff warns on $p.1.gz: $(cat "$work/groff")"
+done
+
+step "lintian"
+lintian --allow-root "$deb" > "$work/lintian" 2>&1 || true
+cat "$work/lintian"
+# The project has not chosen a licence yet; every other error or warning is a fault.
+if grep -E '^[EW]: ' "$work/lintian" | grep -v -i -E 'licen[cs]e' > "$work/faults"; then
+  fail "lintian: $(cat "$work/faults")"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures checks failed" >&2
+  exit 1
+fi
+echo "the package passed every check"
