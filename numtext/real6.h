@@ -18,14 +18,11 @@
 #include <cstdint>
 
 #include "numtext/place.h"
-#include "platform/faultcode.h"
+#include "numtext/runstop.h"
 
 namespace numtext {
 
 using Uint128 = unsigned __int128;
-
-// The fault codes; the real arithmetic raises divisionByZero, overflow and invalidOperation.
-using platform::Fault;
 
 class Real6 {
  public:
@@ -240,12 +237,9 @@ struct Operand {
   SourcePlace where;
 };
 
-// Stops the run with an arithmetic fault (defined with the fault stop).
-[[noreturn]] void arithmeticFault(Fault fault, SourcePlace where);
-
 inline Real6 checked(Real6 result, Fault fault, const SourcePlace& where) {
   if (fault != Fault::none) [[unlikely]]
-    arithmeticFault(fault, where);
+    faultStop(fault, where);
   return result;
 }
 

@@ -1,15 +1,12 @@
 #include "numtext/runstop.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
-#include "numtext/real6.h"
-#include "numtext/textfile.h"
 #include "platform/console.h"
 
 namespace numtext {
-
-std::int16_t pendingIoFault = 0;
 
 namespace {
 
@@ -30,30 +27,13 @@ std::uint16_t sourceFileNumber(std::string_view path) {
 
 }  // namespace
 
-void startRun() {
-  platform::startConsole();
-  platform::setExitHook(writeOutCompleted);
-}
-
-void ioCheck(SourcePlace where) {
-  endStatement();
-  if (pendingIoFault != 0) faultStop(static_cast<Fault>(pendingIoFault), where);
-}
-
 void faultStop(Fault code, SourcePlace where) {
-  writeOutCompleted();
   char text[64];
   std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", exitCode(code) & 0xFF,
                 sourceFileNumber(where.file), static_cast<unsigned>(where.line & 0xFFFF));
-  platform::consoleWrite(text);
-  platform::exitProcess(code);
+  platform::exitProcess(code, text);
 }
 
-void finishRun() {
-  writeOutCompleted();
-  platform::exitProcess(Fault::none);
-}
-
-void arithmeticFault(Fault fault, SourcePlace where) { faultStop(fault, where); }
+void finishRun() { platform::exitProcess(Fault::none); }
 
 }  // namespace numtext

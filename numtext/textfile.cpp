@@ -11,6 +11,8 @@
 
 namespace numtext {
 
+std::int16_t pendingIoFault = 0;
+
 namespace {
 
 constexpr std::uint8_t kCtrlZ = 26;
@@ -278,6 +280,9 @@ void writeReal(TextFile& file, Real6 x, int width, int decimals) {
 
 void writeLineEnd(TextFile& file) { put(file, "\r\n"); }
 
+namespace {
+
+// Marks the text written so far as the end of a statement; passes screen text on.
 void endStatement() {
   for (TextFile* file : openOutputs) {
     if (file != nullptr) file->completed = file->position;
@@ -285,8 +290,9 @@ void endStatement() {
   passOn(screen());
 }
 
-// Runs once at a stop (from the fault stop or the break signal): pending screen text is
-// shown, and each file still open for writing gets the text of its completed statements.
+// The exit hook, run at every end of a run (normal end, fault stop, break): pending screen
+// text is shown, and each file still open for writing gets the text of its completed
+// statements.
 void writeOutCompleted() {
   passOn(screen());
   for (TextFile*& file : openOutputs) {
@@ -297,6 +303,18 @@ void writeOutCompleted() {
     }
     file = nullptr;
   }
+}
+
+}  // namespace
+
+void startRun() {
+  platform::startConsole();
+  platform::setExitHook(writeOutCompleted);
+}
+
+void ioCheck(SourcePlace where) {
+  endStatement();
+  if (pendingIoFault != 0) faultStop(static_cast<Fault>(pendingIoFault), where);
 }
 
 }  // namespace numtext

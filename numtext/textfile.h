@@ -8,10 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "numtext/place.h"
 #include "numtext/real6.h"
 #include "platform/osfile.h"
 
 namespace numtext {
+
+// The code of a failed text operation, 0 when none is pending.
+extern std::int16_t pendingIoFault;
 
 enum class FileMode { closed, reading, writing };
 enum class FileKind { disk, keyboard, screen };
@@ -52,10 +56,13 @@ void writeInteger(TextFile& file, std::int32_t n, int width = 0);
 void writeReal(TextFile& file, Real6 x, int width, int decimals);
 void writeLineEnd(TextFile& file);
 
-// Used by the ends of a run: endStatement marks the text written so far as the end of a
-// statement (and passes screen text on); writeOutCompleted shows pending screen text and
-// writes out what completed statements left in the buffers of files being written.
-void endStatement();
-void writeOutCompleted();
+// Called first by every program: console channels, the break signal, and the exit hook
+// that writes out the completed output of the files still open at a stop.
+void startRun();
+
+// The check after every opening, closing and read or write statement: marks the end of
+// the statement for the files being written (and passes screen text on), then stops the
+// run when a fault is pending.
+void ioCheck(SourcePlace where = SourcePlace::current());
 
 }  // namespace numtext

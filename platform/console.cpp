@@ -93,13 +93,15 @@ void blockSignals() {
 
 ExitTrap exitTrap = nullptr;
 
-[[noreturn]] void endProcess(int code) {
+[[noreturn]] void endProcess(int code, std::string_view lastLine = {}) {
   if (exitTrap != nullptr) {  // a harness that runs the program again in this process
     if (exitHook != nullptr) exitHook();
+    writeScreen(lastLine);
     exitTrap(code & 0xFF);
   }
   blockSignals();
   runExitHookOnce();
+  writeScreen(lastLine);
   restoreTerminal();
   ::_exit(code & 0xFF);
 }
@@ -203,6 +205,6 @@ void setExitTrap(ExitTrap trap) { exitTrap = trap; }
 
 void breakExit() { endProcess(exitCode(Fault::breakSignal)); }
 
-void exitProcess(Fault code) { endProcess(exitCode(code)); }
+void exitProcess(Fault code, std::string_view lastLine) { endProcess(exitCode(code), lastLine); }
 
 }  // namespace platform

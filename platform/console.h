@@ -47,7 +47,8 @@ void setExitTrap(ExitTrap trap);
 // Ends the run as Ctrl-Break does: exit hook, terminal restored, exit code breakSignal.
 [[noreturn]] void breakExit();
 
-// Ends the process with `code` as exit code after the exit hook, terminal restored.
-[[noreturn]] void exitProcess(Fault code);
+// Ends the process with `code` as exit code: the exit hook, then `lastLine` on standard
+// output, the terminal restored.
+[[noreturn]] void exitProcess(Fault code, std::string_view lastLine = {});
 
 }  // namespace platform
