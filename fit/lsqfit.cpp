@@ -12,12 +12,31 @@
 
 namespace {
 
+using fit::backSubstitute;
+using fit::eliminate;
 using fit::FitTables;
+using fit::kMaxDegree;
+using fit::normalEntry;
+using fit::rhsEntry;
+using numtext::clearScreen;
+using numtext::closeFile;
+using numtext::finishRun;
 using numtext::ioCheck;
 using numtext::keyboard;
+using numtext::openRead;
+using numtext::openWrite;
+using numtext::readInteger;
+using numtext::readReal;
 using numtext::Real6;
 using numtext::screen;
+using numtext::skipLine;
+using numtext::SourcePlace;
+using numtext::startRun;
 using numtext::TextFile;
+using numtext::writeInteger;
+using numtext::writeLineEnd;
+using numtext::writeReal;
+using numtext::writeText;
 
 constexpr std::string_view programName = FIT_PROGRAM_NAME;
 constexpr std::string_view dataFileName = FIT_DATA_FILE;
@@ -28,8 +47,7 @@ TextFile reportFile;
 
 // --- Report ----------------------------------------------------------------------
 
-void writeReportLine(std::string_view text,
-                     numtext::SourcePlace where = numtext::SourcePlace::current()) {
+void writeReportLine(std::string_view text, SourcePlace where = SourcePlace::current()) {
   writeText(reportFile, text);
   writeLineEnd(reportFile);
   ioCheck(where);
@@ -74,8 +92,7 @@ void writePolynomial(const FitTables& t) {
 
 // --- Dialogue --------------------------------------------------------------------
 
-void writeConsoleLine(std::string_view text,
-                      numtext::SourcePlace where = numtext::SourcePlace::current()) {
+void writeConsoleLine(std::string_view text, SourcePlace where = SourcePlace::current()) {
   writeText(screen(), text);
   writeLineEnd(screen());
   ioCheck(where);
@@ -83,7 +100,7 @@ void writeConsoleLine(std::string_view text,
 
 // The first integer token of the next keyboard line; the rest of the line is ignored.
 // The variable is 16-bit and keeps the low 16 bits of the token.
-std::int16_t readAnswer(numtext::SourcePlace where = numtext::SourcePlace::current()) {
+std::int16_t readAnswer(SourcePlace where = SourcePlace::current()) {
   const auto answer = static_cast<std::int16_t>(readInteger(keyboard()));
   skipLine(keyboard());
   ioCheck(where);
@@ -101,7 +118,7 @@ Real6 readDataValue() {
 // A degree is possible when the system of degree + 1 equations fits the tables and
 // there are at least as many points as coefficients.
 bool degreePossible(const FitTables& t) {
-  return t.degree >= 0 && t.degree <= fit::kMaxDegree && t.degree + 1 <= t.pointCount;
+  return t.degree >= 0 && t.degree <= kMaxDegree && t.degree + 1 <= t.pointCount;
 }
 
 void runFit() {
@@ -138,20 +155,20 @@ void runFit() {
   writeReportLine("Ishodnaya matrica (D/F)");
   for (int row = 1; row <= N; ++row) {
     for (int col = 1; col <= N; ++col) {
-      t.normalMatrix[row][col] = fit::normalEntry(t, row, col);
+      t.normalMatrix[row][col] = normalEntry(t, row, col);
       writeElement(t.normalMatrix[row][col]);
     }
-    t.rhs[row] = fit::rhsEntry(t, row);
+    t.rhs[row] = rhsEntry(t, row);
     writeRowEnd(t.rhs[row]);
   }
 
   // 8, 9. The reduced system.
-  fit::eliminate(t);
+  eliminate(t);
   writeReportLine("   Poluchenaya matrica (D/F)");
   for (int row = 1; row <= N; ++row) writeSystemRow(t, row);
 
   // 10, 11. The polynomial.
-  fit::backSubstitute(t);
+  backSubstitute(t);
   writeReportLine("Poluchenyi polinom");
   writePolynomial(t);
 }
@@ -185,10 +202,10 @@ bool answeredOption(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (answeredOption(argc, argv)) return 0;
-  numtext::startRun();
+  startRun();
 
   // 1. Clear the screen, cursor at the top left.
-  numtext::clearScreen();
+  clearScreen();
   // 2, 3. Open the data file, create the report.
   openRead(dataFile, dataFileName);
   ioCheck();
@@ -202,5 +219,5 @@ int main(int argc, char** argv) {
   closeFile(reportFile);
   ioCheck();
   // 6. Exit code 0, nothing more on the console.
-  numtext::finishRun();
+  finishRun();
 }

@@ -4,13 +4,16 @@
 
 namespace fit {
 
+using numtext::exp;
+using numtext::ln;
+
 namespace {
 
 // x^p from ln |x| (x not 0): exp(P * ln |x|), with P the Real6 of p; negative for a
 // negative x and an odd p.
 Real6 powerFromLog(Real6 x, Real6 logMagnitude, std::int16_t p) {
   const Real6 P = Real6::fromInteger(p);
-  const Real6 magnitude = numtext::exp(P * logMagnitude);
+  const Real6 magnitude = exp(P * logMagnitude);
   return x.isNegative() && p % 2 != 0 ? -magnitude : magnitude;
 }
 
@@ -19,7 +22,7 @@ Real6 pointPower(FitTables& t, int i, std::int16_t p) {
   if (!t.logsFormed) {
     for (int j = 1; j <= t.pointCount; ++j) {
       const Real6 x = t.abscissa[j];
-      t.logAbscissa[j] = x.isZero() ? Real6() : numtext::ln(abs(x));
+      t.logAbscissa[j] = x.isZero() ? Real6() : ln(abs(x));
     }
     t.logsFormed = true;
   }
@@ -33,7 +36,7 @@ Real6 pointPower(FitTables& t, int i, std::int16_t p) {
 Real6 powerOf(Real6 x, std::int16_t p) {
   if (x.isZero()) return p == 0 ? Real6::fromInteger(1) : Real6();
   // ln first, then the product with P, then the exponential.
-  return powerFromLog(x, numtext::ln(abs(x)), p);
+  return powerFromLog(x, ln(abs(x)), p);
 }
 
 Real6 normalEntry(FitTables& tables, int row, int col) {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace platform::grkit {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
@@ -157,4 +157,4 @@ void closeGraph();
 // the end of standard input ends the wait. Ctrl-C at a terminal ends the run (exit 255).
 void waitForLine();
 
-}  // namespace platform
+}  // namespace platform::grkit

@@ -11,8 +11,37 @@
 
 namespace plot {
 
-using namespace numtext;
-using namespace platform;
+using numtext::closeFile;
+using numtext::Fault;
+using numtext::faultStop;
+using numtext::finishRun;
+using numtext::formatReal;
+using numtext::ioCheck;
+using numtext::openRead;
+using numtext::readInteger;
+using numtext::readReal;
+using numtext::skipLine;
+using numtext::TextFile;
+using platform::grkit::blue;
+using platform::grkit::brown;
+using platform::grkit::closeGraph;
+using platform::grkit::getImage;
+using platform::grkit::green;
+using platform::grkit::imageSize;
+using platform::grkit::initGraph;
+using platform::grkit::kDashedLine;
+using platform::grkit::kDetect;
+using platform::grkit::kScriptFont;
+using platform::grkit::line;
+using platform::grkit::magenta;
+using platform::grkit::outTextXY;
+using platform::grkit::putImage;
+using platform::grkit::rectangle;
+using platform::grkit::red;
+using platform::grkit::setColor;
+using platform::grkit::setLineStyle;
+using platform::grkit::setTextStyle;
+using platform::grkit::waitForLine;
 
 PlotTables plotTables;
 

@@ -28,7 +28,10 @@ using numtext::openWrite;
 using numtext::readInteger;
 using numtext::readReal;
 using numtext::Real6;
+using numtext::sin;
 using numtext::skipLine;
+using numtext::sqrt;
+using numtext::startRun;
 using numtext::TextFile;
 using numtext::writeLineEnd;
 using numtext::writeReal;
@@ -189,7 +192,7 @@ void answerOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  numtext::startRun();
+  startRun();
   answerOptions(argc, argv);
 
   TextFile dan;

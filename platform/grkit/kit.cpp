@@ -17,7 +17,7 @@
 #define GRKIT_FONT_DIR ""
 #endif
 
-namespace platform {
+namespace platform::grkit {
 
 const std::array<Rgb, 16> kPalette = {{
     {0x00, 0x00, 0x00},  // black
@@ -39,9 +39,6 @@ const std::array<Rgb, 16> kPalette = {{
 }};
 
 namespace {
-
-using grkit::StrokeFont;
-using grkit::StrokeGlyph;
 
 // The script font's metrics, in glyph units. At size 1 one unit is 3/5 of a pixel; the
 // text cell starts 19 units above the glyphs' origin (7 above the capitals, 3 above the
@@ -141,8 +138,8 @@ std::int64_t unitsToPixels(std::int64_t units) {
 }
 
 const StrokeGlyph& strokeGlyph(unsigned char ch) {
-  int index = ch - grkit::kFirstStrokeChar;
-  if (index < 0 || index >= grkit::kStrokeGlyphCount) index = 0;  // shown as a blank
+  int index = ch - kFirstStrokeChar;
+  if (index < 0 || index >= kStrokeGlyphCount) index = 0;  // shown as a blank
   return kit.scriptFont->glyphs[index];
 }
 
@@ -151,10 +148,8 @@ void drawStrokeText(std::int64_t x, std::int64_t y, std::string_view text) {
   for (unsigned char ch : text) {
     const StrokeGlyph& glyph = strokeGlyph(ch);
     for (const auto& stroke : glyph.strokes) {
-      auto px = [&](const grkit::StrokePoint& p) {
-        return x + unitsToPixels(pen + p.x - glyph.left);
-      };
-      auto py = [&](const grkit::StrokePoint& p) { return y + unitsToPixels(p.y - kCellTop); };
+      auto px = [&](const StrokePoint& p) { return x + unitsToPixels(pen + p.x - glyph.left); };
+      auto py = [&](const StrokePoint& p) { return y + unitsToPixels(p.y - kCellTop); };
       if (stroke.size() == 1) plot(px(stroke[0]), py(stroke[0]));
       for (std::size_t i = 1; i < stroke.size(); ++i) {
         drawLine(px(stroke[i - 1]), py(stroke[i - 1]), px(stroke[i]), py(stroke[i]), 0xFFFF);
@@ -167,16 +162,16 @@ void drawStrokeText(std::int64_t x, std::int64_t y, std::string_view text) {
 void drawBitmapText(std::int64_t x, std::int64_t y, std::string_view text) {
   const int size = kit.textSize;
   for (unsigned char ch : text) {
-    const auto rows = grkit::bitmapGlyph(ch);
-    for (int row = 0; row < grkit::kBitmapCell; ++row) {
-      for (int col = 0; col < grkit::kBitmapCell; ++col) {
+    const auto rows = bitmapGlyph(ch);
+    for (int row = 0; row < kBitmapCell; ++row) {
+      for (int col = 0; col < kBitmapCell; ++col) {
         if (!((rows[row] << col) & 0x80)) continue;
         for (int i = 0; i < size * size; ++i) {
           plot(x + col * size + i % size, y + row * size + i / size);
         }
       }
     }
-    x += grkit::kBitmapCell * size;
+    x += kBitmapCell * size;
   }
 }
 
@@ -188,7 +183,7 @@ void loadScriptFont() {
     const std::string file = (std::filesystem::path(directory) / kScriptFontFile).string();
     std::error_code error;
     if (!std::filesystem::exists(file, error)) continue;
-    kit.scriptFont = grkit::readStrokeFont(file);
+    kit.scriptFont = readStrokeFont(file);
     return;  // the first file found decides, damaged or not
   }
 }
@@ -248,7 +243,7 @@ void initGraph(std::int16_t& driver, std::int16_t& mode, const std::string& path
   }
   if (!offscreen) {
     std::string why;
-    if (!grkit::openWindow(kit.width, kit.height, kit.pixels, why)) {
+    if (!openWindow(kit.width, kit.height, kit.pixels, why)) {
       std::string message = "graphics: " + why;
       std::replace(message.begin(), message.end(), '\n', ' ');
       std::fprintf(stderr, "%s\n", message.c_str());
@@ -326,7 +321,7 @@ void outTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
 int textWidth(std::string_view text) {
   requireGraphics();
   if (kit.font != kScriptFont) {
-    return static_cast<int>(text.size()) * grkit::kBitmapCell * kit.textSize;
+    return static_cast<int>(text.size()) * kBitmapCell * kit.textSize;
   }
   std::int64_t units = 0;
   for (unsigned char ch : text) units += strokeGlyph(ch).right - strokeGlyph(ch).left;
@@ -335,7 +330,7 @@ int textWidth(std::string_view text) {
 
 int textHeight(std::string_view /*text*/) {
   requireGraphics();
-  if (kit.font != kScriptFont) return grkit::kBitmapCell * kit.textSize;
+  if (kit.font != kScriptFont) return kBitmapCell * kit.textSize;
   return static_cast<int>(unitsToPixels(kCellBottom - kCellTop));
 }
 
@@ -398,8 +393,8 @@ std::int16_t getPixel(std::int16_t x, std::int16_t y) {
 
 void closeGraph() {
   if (!kit.on) return;
-  grkit::closeWindow();
+  closeWindow();
   kit = Kit{};
 }
 
-}  // namespace platform
+}  // namespace platform::grkit

@@ -10,7 +10,7 @@
 #include "platform/grkit.h"
 #include "platform/grkit/window.h"
 
-namespace platform {
+namespace platform::grkit {
 
 namespace {
 
@@ -60,4 +60,4 @@ void waitForLine() {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::grkit

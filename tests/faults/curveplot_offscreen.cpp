@@ -15,9 +15,9 @@ int main(int argc, char** argv) {
     const rlim_t limit = std::strtoul(argv[1], nullptr, 10);
     const rlimit files{limit, limit};
     if (::setrlimit(RLIMIT_NOFILE, &files) != 0) return 125;
-    platform::setFontDirectories({});
+    platform::grkit::setFontDirectories({});
   }
   numtext::startRun();
-  platform::useOffscreen();
+  platform::grkit::useOffscreen();
   plot::runPlot();
 }

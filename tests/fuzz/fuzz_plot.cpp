@@ -33,7 +33,7 @@ void resetProgram() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzzrun::InScratchFolder folder("fuzz-plot");
-  platform::useOffscreen();
+  platform::grkit::useOffscreen();
   std::string_view input(reinterpret_cast<const char*>(data), size);
   int files = 0;
   for (const char* name : kPlotFiles) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace platform::grkit;
 using Pixel = std::pair<int, int>;
 using PixelSet = std::set<Pixel>;
 

@@ -34,7 +34,7 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
 
 namespace {
 
-using namespace platform;
+using namespace platform::grkit;
 
 constexpr int kGridRows[] = {180, 90, 300, 120, 360};
 

@@ -17,11 +17,12 @@ int main(int argc, char** argv) {
     std::cerr << "usage: plotshot FOLDER OUTPUT.ppm\n";
     return 64;
   }
-  plottest::SharedScreen screen(platform::kScreenWidth, platform::kScreenHeight);
+  plottest::SharedScreen screen(platform::grkit::kScreenWidth, platform::grkit::kScreenHeight);
   const testsupport::RunResult result =
       testsupport::runInChild(std::filesystem::absolute(argv[1]), [&] {
         numtext::startRun();
-        platform::useOffscreen(screen.width(), screen.height(), {screen.data(), screen.size()});
+        platform::grkit::useOffscreen(screen.width(), screen.height(),
+                                      {screen.data(), screen.size()});
         plot::runPlot();
       });
   std::cout << result.output;
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   out << "P6\n" << screen.width() << " " << screen.height() << "\n255\n";
   for (int y = 0; y < screen.height(); ++y) {
     for (int x = 0; x < screen.width(); ++x) {
-      const platform::Rgb rgb = platform::kPalette[screen.at(x, y)];
+      const platform::grkit::Rgb rgb = platform::grkit::kPalette[screen.at(x, y)];
       out.put(static_cast<char>(rgb.r)).put(static_cast<char>(rgb.g)).put(static_cast<char>(rgb.b));
     }
   }
