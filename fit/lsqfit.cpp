@@ -3,10 +3,11 @@
 // and after the elimination and the polynomial. One source; the build names the files.
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "fit/normalequations.h"
+#include "numtext/options.h"
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
 
@@ -18,6 +19,7 @@ using fit::FitTables;
 using fit::kMaxDegree;
 using fit::normalEntry;
 using fit::rhsEntry;
+using numtext::answerStandardOptions;
 using numtext::clearScreen;
 using numtext::closeFile;
 using numtext::finishRun;
@@ -173,36 +175,25 @@ void runFit() {
   writePolynomial(t);
 }
 
-// --help and --version are the only options; any other argument is ignored.
-bool answeredOption(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--help") {
-      std::printf(
-          "Usage: %s\n"
-          "Fits a least-squares polynomial to points read from %s in the current folder.\n"
-          "Asks on the console for the number of points and the degree (0 to 15, less than\n"
-          "the number of points). The file holds the times t, one a line, then the values V,\n"
-          "one a line. Writes the normal equations before and after the elimination and the\n"
-          "polynomial to %s in the current folder.\n"
-          "Exit code 0 after a complete run; a run-time error ends with its code, Ctrl-C\n"
-          "with 255.\n",
-          argv[0], dataFileName.data(), reportFileName.data());
-      return true;
-    }
-    if (argument == "--version") {
-      std::printf("%s %s\n", programName.data(), VIB_VERSION);
-      return true;
-    }
-  }
-  return false;
+// What --help tells of this build.
+std::string helpText() {
+  return "Fits a least-squares polynomial to points read from " + std::string(dataFileName) +
+         " in the current folder.\n"
+         "Asks on the console for the number of points and the degree (0 to 15, less than\n"
+         "the number of points). The file holds the times t, one a line, then the values V,\n"
+         "one a line. Writes the normal equations before and after the elimination and the\n"
+         "polynomial to " +
+         std::string(reportFileName) +
+         " in the current folder.\n"
+         "Exit code 0 after a complete run; a run-time error ends with its code, Ctrl-C\n"
+         "with 255.\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (answeredOption(argc, argv)) return 0;
   startRun();
+  answerStandardOptions(argc, argv, {programName, VIB_VERSION, helpText()});
 
   // 1. Clear the screen, cursor at the top left.
   clearScreen();

@@ -29,17 +29,20 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGALRM,
                                   SIGUSR1, SIGUSR2, SIGABRT, SIGSEGV,   SIGBUS,
                                   SIGFPE,  SIGILL,  SIGXCPU, SIGVTALRM, SIGPROF};
 
-void writeAll(int fd, const char* data, std::size_t size) {
+// Writes all of `data`; 0, or the errno of the write that failed.
+int writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+  return 0;
 }
 
-void writeScreen(std::string_view text) { writeAll(STDOUT_FILENO, text.data(), text.size()); }
+int writeScreen(std::string_view text) { return writeAll(STDOUT_FILENO, text.data(), text.size()); }
 
 bool screenIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
 
@@ -162,6 +165,10 @@ void consoleWrite(std::string_view text) {
   writeScreen(text);
   if (keysFromTerminal && echoFd == STDOUT_FILENO) followCursor(cursor, text, terminalWidth());
 }
+
+int standardOutputWrite(std::string_view text) { return writeScreen(text); }
+
+void errorWrite(std::string_view text) { writeAll(STDERR_FILENO, text.data(), text.size()); }
 
 bool consoleReadLine(std::string& line) {
   line.clear();

@@ -18,6 +18,13 @@ void startConsole();
 // Screen output, passed on at once. Line ends are written as given (CR LF).
 void consoleWrite(std::string_view text);
 
+// Text for standard output that is not screen text (the answer to an option), passed on
+// at once; 0, or the errno of the write that failed.
+int standardOutputWrite(std::string_view text);
+
+// A message line for standard error, written as given.
+void errorWrite(std::string_view text);
+
 // One keyboard line, without its line end (the caller appends CR LF), by the key rule of
 // lineeditor.h: at most 126 bytes, no control codes. At a terminal the keys are read as
 // keys (UTF-8 characters; keys that send escape sequences are ignored whole), echoed on

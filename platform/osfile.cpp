@@ -38,14 +38,31 @@ constexpr Fault kUnlistedErrnoFault = generalFailure;  // any other failure
 
 Fault lastFault() { return faultForErrno(errno); }
 
-// A name that is not found is "path not found" when its folder does not exist either.
+// The name that the opening met last: where the symbolic links that `name` is lead (a
+// relative target is read from the folder of its link).
+std::string followLinks(std::string name) {
+  constexpr int kMaxLinks = 40;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    char target[4096];
+    const ssize_t length = ::readlink(name.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) break;
+    const std::string to(target, static_cast<std::size_t>(length));
+    const std::size_t slash = name.find_last_of('/');
+    name = to[0] == '/' || slash == std::string::npos ? to : name.substr(0, slash + 1) + to;
+  }
+  return name;
+}
+
+// A name that is not found is "path not found" when its folder does not exist either,
+// also when the name is a symbolic link into a folder that does not exist.
 Fault openFault(const std::string& name) {
   const int err = errno;
   if (err == ENOENT) {
     // The folder of the name: what stands before its last '/', else the current folder
     // (which may have been removed under the run).
-    const std::size_t slash = name.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
+    const std::string last = followLinks(name);
+    const std::size_t slash = last.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : last.substr(0, slash);
     struct stat st {};
     // A folder that was removed while a process still stands in it has no links left.
     if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || st.st_nlink == 0))

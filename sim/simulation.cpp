@@ -10,9 +10,11 @@
 //   VIB_STEP_RULE     euler or heun
 //   VIB_DAMPING       two, half or one: the damping factor, and with it the formula for c
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "numtext/functions.h"
+#include "numtext/options.h"
 #include "numtext/real6.h"
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
@@ -20,6 +22,7 @@
 
 namespace {
 
+using numtext::answerStandardOptions;
 using numtext::closeFile;
 using numtext::finishRun;
 using numtext::ioCheck;
@@ -158,42 +161,25 @@ void writeRow(TextFile& result, const SimState& r) {
   ioCheck();
 }
 
-// --help and --version answer and end the run; any other argument is ignored.
-void answerOptions(int argc, char** argv) {
-  for (int a = 1; a < argc; ++a) {
-    const std::string_view option = argv[a];
-    if (option != "--help" && option != "--version") continue;
-    TextFile& screen = numtext::screen();
-    writeText(screen, kProgramName);
-    writeText(screen, " ");
-    writeText(screen, kVersion);
-    writeLineEnd(screen);
-    if (option == "--help") {
-      writeText(screen, "Forced, damped vibration of two masses, ");
-      writeText(screen, kStepRule == StepRule::heun ? "Heun step" : "Euler step");
-      writeText(screen, kDamping == Damping::two    ? ", damping factor 2."
-                        : kDamping == Damping::half ? ", damping factor 0.5."
-                                                    : ", damping factor 1.");
-      writeLineEnd(screen);
-      writeText(screen, "Reads dan.txt in the current folder: m1 m2 d1 d2 y10 y20 V10 V20 n.");
-      writeLineEnd(screen);
-      writeText(screen, "Writes ");
-      writeText(screen, kResultFile);
-      writeText(screen, ": t y1 y2 V1 V2 for rows 1 to n+1, then the largest absolute");
-      writeLineEnd(screen);
-      writeText(screen, "values. Exit code 0, or a fault code after a \"Runtime error\" line.");
-      writeLineEnd(screen);
-    }
-    ioCheck();
-    finishRun();
-  }
+// What --help tells of this build.
+std::string helpText() {
+  std::string text = "Forced, damped vibration of two masses, ";
+  text += kStepRule == StepRule::heun ? "Heun step" : "Euler step";
+  text += kDamping == Damping::two    ? ", damping factor 2.\n"
+          : kDamping == Damping::half ? ", damping factor 0.5.\n"
+                                      : ", damping factor 1.\n";
+  text += "Reads dan.txt in the current folder: m1 m2 d1 d2 y10 y20 V10 V20 n.\n";
+  text += "Writes " + std::string(kResultFile) +
+          ": t y1 y2 V1 V2 for rows 1 to n+1, then the largest absolute\n";
+  text += "values. Exit code 0, or a fault code after a \"Runtime error\" line.\n";
+  return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   startRun();
-  answerOptions(argc, argv);
+  answerStandardOptions(argc, argv, {kProgramName, kVersion, helpText()});
 
   TextFile dan;
   TextFile result;

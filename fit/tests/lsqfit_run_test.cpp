@@ -297,7 +297,7 @@ TEST_P(FitBuild, HelpAndVersion) {
   const auto version = runProgram(programPath(b.program), dir.path(), options);
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_TRUE(std::regex_match(version.output,
-                               std::regex(std::string(b.program) + " [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+                               std::regex(std::string(b.program) + " [0-9]+\\.[0-9]+\\.[0-9]+\r\n")))
       << version.output;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

@@ -248,6 +248,7 @@ const std::vector<Program> kPrograms = {
 enum class Fault {
   missing,        // no such file
   notAFolder,     // the name leads through a plain file, as if it were a folder
+  linkToNowhere,  // the name is a symbolic link into a folder that does not exist
   openFileLimit,  // no descriptor left for this opening
   isAFolder,      // the name is a folder
   noPermission,   // an unreadable file; a folder the program may not write in
@@ -266,6 +267,7 @@ struct FaultKind {
 constexpr FaultKind kInputFaults[] = {
     {Fault::missing, "Missing", 2},
     {Fault::notAFolder, "PathThroughAFile", 3},
+    {Fault::linkToNowhere, "LinkIntoAMissingFolder", 3},
     {Fault::openFileLimit, "OpenFileLimit", 4},
     {Fault::isAFolder, "IsAFolder", 5},
     {Fault::noPermission, "Unreadable", 5},
@@ -273,9 +275,10 @@ constexpr FaultKind kInputFaults[] = {
 };
 
 constexpr FaultKind kOutputFaults[] = {
-    {Fault::notAFolder, "PathThroughAFile", 3}, {Fault::openFileLimit, "OpenFileLimit", 4},
-    {Fault::isAFolder, "IsAFolder", 5},         {Fault::noPermission, "ReadOnlyFolder", 5},
-    {Fault::readOnlyDisk, "ReadOnlyDisk", 150}, {Fault::deviceFull, "DeviceFull", 101},
+    {Fault::notAFolder, "PathThroughAFile", 3}, {Fault::linkToNowhere, "LinkIntoAMissingFolder", 3},
+    {Fault::openFileLimit, "OpenFileLimit", 4}, {Fault::isAFolder, "IsAFolder", 5},
+    {Fault::noPermission, "ReadOnlyFolder", 5}, {Fault::readOnlyDisk, "ReadOnlyDisk", 150},
+    {Fault::deviceFull, "DeviceFull", 101},
 };
 
 // File sizes the output may not exceed: nothing, part of the second block, and one byte
@@ -381,6 +384,10 @@ TEST_P(FileFaultTest, StopsAtTheCheckWithTheCodeAndKeepsWhatWasWritten) {
       fs::remove(file);
       dir.write("plain", "");
       fs::create_symlink("plain/" + op.name, file);
+      break;
+    case Fault::linkToNowhere:
+      fs::remove(file);
+      fs::create_symlink("missing/" + op.name, file);
       break;
     case Fault::openFileLimit:
       openLimit = 3 + op.opensBefore;

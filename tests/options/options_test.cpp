@@ -1,0 +1,99 @@
+// --help and --version of every program: one form for all, the program's own name also
+// when it is started by a path, CR LF line ends, and a write that fails is an error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+
+namespace {
+
+using testsupport::RunOptions;
+using testsupport::RunResult;
+using testsupport::ScratchDir;
+
+struct Program {
+  std::string name;
+  std::filesystem::path path;
+};
+
+void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
+
+const Program kPrograms[] = {
+    {"vibheun2", VIBHEUN2},   {"vibheun05", VIBHEUN05}, {"vibeuler1", VIBEULER1},
+    {"lsqfitv1", LSQFITV1},   {"lsqfitv2", LSQFITV2},   {"curveplot", CURVEPLOT},
+};
+
+// The lines of `text`, each of which must end with CR LF.
+std::vector<std::string> crlfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "a line without CR LF at the end: " << text.substr(start);
+    if (end == std::string::npos) break;
+    const std::string line = text.substr(start, end - start);
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "a lone CR or LF in " << line;
+    lines.push_back(line);
+    start = end + 2;
+  }
+  return lines;
+}
+
+RunResult answer(const Program& program, const std::string& option, RunOptions options = {}) {
+  ScratchDir dir;  // no input files: the options need none
+  options.arguments = {option};
+  options.closedInput = true;
+  options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
+  return testsupport::runProgram(program.path, dir.path(), options);
+}
+
+class OptionsTest : public testing::TestWithParam<Program> {};
+
+TEST_P(OptionsTest, VersionIsOneLineWithTheProgramsOwnName) {
+  const Program& program = GetParam();
+  const RunResult result = answer(program, "--version");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(crlfLines(result.output), std::vector<std::string>{program.name + " " + VERSION_STRING});
+}
+
+TEST_P(OptionsTest, HelpBeginsAlikeAndNeverShowsThePathItWasStartedBy) {
+  const Program& program = GetParam();
+  ASSERT_TRUE(program.path.is_absolute());  // so argv[0] is a whole path
+  const RunResult result = answer(program, "--help");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.errors, "");
+  const std::vector<std::string> lines = crlfLines(result.output);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], program.name + " " + VERSION_STRING);
+  EXPECT_EQ(lines[1], "Usage: " + program.name + " [--help | --version]");
+  EXPECT_EQ(result.output.find(program.path.parent_path().string()), std::string::npos)
+      << result.output;
+}
+
+// `--help > /dev/full`: nothing can be written, and the run says so.
+TEST_P(OptionsTest, AFailedWriteIsAnError) {
+  const Program& program = GetParam();
+  for (const std::string option : {"--help", "--version"}) {
+    RunOptions options;
+    options.inChild = [] {
+      const int full = ::open("/dev/full", O_WRONLY);
+      if (full < 0 || ::dup2(full, 1) < 0) ::_exit(125);
+    };
+    const RunResult result = answer(program, option, options);
+    if (result.exitCode == 125) GTEST_SKIP() << "no /dev/full here";
+    EXPECT_EQ(result.exitCode, 101) << option;  // disk full
+    EXPECT_EQ(result.errors, program.name + ": cannot write the answer to " + option +
+                                 ": No space left on device\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, OptionsTest, testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
