@@ -22,27 +22,83 @@ constexpr std::size_t kRealTokenLimit = 64;
 constexpr std::size_t kIntegerTokenLimit = 32;
 constexpr int kEnd = -1;
 
-// Disk files open for writing, for writing out their completed text at a stop.
+// Disk files open for writing. Their text goes to the system in 128-byte blocks, each
+// when it is full, so that a full disk stops the run at the statement that filled the
+// block. Space is reserved ahead for a file, 64 KiB at a time; a full block that lies in
+// the reserved space cannot meet a full disk, so it is held and goes out with the others
+// held, in one write. From the first reservation that is refused (a full disk, a device
+// or pipe, the file size limit) each block goes out alone, when it is full.
 constexpr int kMaxOutputs = 16;
-TextFile* openOutputs[kMaxOutputs] = {};
+constexpr std::size_t kReserveSize = 64 * 1024;
+
+struct Output {
+  TextFile* file = nullptr;
+  std::uint64_t passed = 0;       // bytes of the file passed on or held
+  std::uint64_t reservedEnd = 0;  // space reserved up to this byte of the file
+  bool reserving = true;          // no reservation refused yet
+  std::size_t heldLength = 0;
+  std::uint8_t* held = nullptr;  // full blocks in reserved space, kReserveSize bytes
+};
+Output outputs[kMaxOutputs];
+// Apart from the records, so that a run touches only the pages it fills.
+std::uint8_t heldBlocks[kMaxOutputs][kReserveSize];
 
 void record(Fault fault) {
   if (pendingIoFault == 0) pendingIoFault = static_cast<std::int16_t>(exitCode(fault));
 }
 
 void registerOutput(TextFile& file) {
-  for (TextFile*& slot : openOutputs) {
-    if (slot == nullptr) {
-      slot = &file;
+  for (int slot = 0; slot < kMaxOutputs; ++slot) {
+    if (outputs[slot].file == nullptr) {
+      outputs[slot] = Output{.file = &file, .held = heldBlocks[slot]};
       return;
     }
   }
 }
 
-void unregisterOutput(TextFile& file) {
-  for (TextFile*& slot : openOutputs) {
-    if (slot == &file) slot = nullptr;
+Output* outputOf(const TextFile& file) {
+  for (Output& output : outputs) {
+    if (output.file == &file) return &output;
   }
+  return nullptr;
+}
+
+// The held blocks go to the system, in one write.
+void writeHeld(Output& output) {
+  if (output.heldLength > 0) {
+    const Fault code = platform::osWrite(output.file->handle, output.held, output.heldLength);
+    if (code != Fault::none) record(code);
+    output.heldLength = 0;
+  }
+}
+
+// At the closing and at a stop: the held blocks go out, and the space reserved beyond
+// the text is given back.
+void endOutput(Output& output) {
+  writeHeld(output);
+  if (output.reservedEnd > 0) platform::osTrimReserve(output.file->handle);
+  output.file = nullptr;
+}
+
+// A full block, or the last part at the closing: held when it lies in reserved space,
+// else written at once, after the blocks held before it.
+void passBlock(Output& output, const std::uint8_t* bytes, std::size_t length) {
+  if (output.reserving && output.passed + length > output.reservedEnd) {
+    const std::size_t got =
+        platform::osReserve(output.file->handle, output.reservedEnd, kReserveSize);
+    output.reservedEnd += got;
+    output.reserving = got > 0;
+  }
+  if (output.passed + length <= output.reservedEnd) {
+    if (output.heldLength + length > kReserveSize) writeHeld(output);
+    std::memcpy(output.held + output.heldLength, bytes, length);
+    output.heldLength += length;
+  } else {
+    writeHeld(output);
+    const Fault code = platform::osWrite(output.file->handle, bytes, length);
+    if (code != Fault::none) record(code);
+  }
+  output.passed += length;
 }
 
 TextFile makeConsole(FileKind kind, FileMode mode) {
@@ -121,10 +177,8 @@ void passOn(TextFile& file) {
   if (file.kind == FileKind::screen) {
     platform::consoleWrite(std::string_view(reinterpret_cast<const char*>(file.buffer.data()),
                                             static_cast<std::size_t>(file.position)));
-  } else {
-    const Fault code =
-        platform::osWrite(file.handle, file.buffer.data(), static_cast<std::size_t>(file.position));
-    if (code != Fault::none) record(code);
+  } else if (Output* output = outputOf(file)) {
+    passBlock(*output, file.buffer.data(), static_cast<std::size_t>(file.position));
   }
   file.position = 0;
   file.completed = 0;
@@ -153,6 +207,15 @@ void put(TextFile& file, std::string_view bytes) {
 // A field: max(0, width - length) spaces, then the text.
 void putField(TextFile& file, std::string_view text, int width) {
   constexpr std::string_view kSpaces = "                                ";
+  if (const int padding = width - static_cast<int>(text.size());
+      padding > 0 && padding + text.size() <= kSpaces.size()) {
+    // A short field is put whole.
+    char field[kSpaces.size()];
+    std::memcpy(field, kSpaces.data(), static_cast<std::size_t>(padding));
+    std::memcpy(field + padding, text.data(), text.size());
+    put(file, std::string_view(field, static_cast<std::size_t>(padding) + text.size()));
+    return;
+  }
   for (int padding = width - static_cast<int>(text.size()); padding > 0;
        padding -= static_cast<int>(kSpaces.size())) {
     put(file, kSpaces.substr(0, std::min<std::size_t>(kSpaces.size(), padding)));
@@ -164,7 +227,7 @@ void putField(TextFile& file, std::string_view text, int width) {
 void release(TextFile& file) {
   if (file.mode == FileMode::writing) {
     passOn(file);
-    unregisterOutput(file);
+    if (Output* output = outputOf(file)) endOutput(*output);
   }
   const Fault code = platform::osClose(file.handle);
   if (code != Fault::none) record(code);
@@ -284,24 +347,25 @@ namespace {
 
 // Marks the text written so far as the end of a statement; passes screen text on.
 void endStatement() {
-  for (TextFile* file : openOutputs) {
-    if (file != nullptr) file->completed = file->position;
+  for (const Output& output : outputs) {
+    if (output.file != nullptr) output.file->completed = output.file->position;
   }
   passOn(screen());
 }
 
 // The exit hook, run at every end of a run (normal end, fault stop, break): pending screen
-// text is shown, and each file still open for writing gets the text of its completed
-// statements.
+// text is shown, and each file still open for writing gets the blocks passed to it and the
+// text of its completed statements.
 void writeOutCompleted() {
   passOn(screen());
-  for (TextFile*& file : openOutputs) {
-    if (file == nullptr) continue;
-    if (file->completed > 0) {
-      platform::osWrite(file->handle, file->buffer.data(),
-                        static_cast<std::size_t>(file->completed));
+  for (Output& output : outputs) {
+    if (output.file == nullptr) continue;
+    TextFile& file = *output.file;
+    writeHeld(output);
+    if (file.completed > 0) {
+      platform::osWrite(file.handle, file.buffer.data(), static_cast<std::size_t>(file.completed));
     }
-    file = nullptr;
+    endOutput(output);
   }
 }
 

@@ -1,9 +1,11 @@
 #include "platform/osfile.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -132,6 +134,26 @@ Fault osWrite(FileHandle handle, const std::uint8_t* data, std::size_t size) {
     done += static_cast<std::size_t>(n);
   }
   return Fault::none;
+}
+
+std::size_t osReserve(FileHandle handle, std::uint64_t offset, std::size_t size) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    if (offset >= limit.rlim_cur) return 0;
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, limit.rlim_cur - offset));
+  }
+  if (size == 0) return 0;
+  int result;
+  do {
+    result = ::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                         static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? size : 0;
+}
+
+void osTrimReserve(FileHandle handle) {
+  const off_t written = ::lseek(handle, 0, SEEK_CUR);
+  if (written >= 0) (void)::ftruncate(handle, written);
 }
 
 Fault osClose(FileHandle handle) {

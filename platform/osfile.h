@@ -21,6 +21,15 @@ Fault osRead(FileHandle handle, std::uint8_t* data, std::size_t size, std::size_
 Fault osWrite(FileHandle handle, const std::uint8_t* data, std::size_t size);
 Fault osClose(FileHandle handle);
 
+// Reserves disk space for the bytes [offset, offset + size) of a file open for writing,
+// without changing its size, so that writes inside it cannot meet a full disk. Gives the
+// bytes reserved from offset on: fewer when the file size limit of the process ends the
+// span sooner (the reservation itself would not meet the limit), 0 when nothing can be
+// reserved there (a full disk, a device or pipe, a file system without reservations).
+std::size_t osReserve(FileHandle handle, std::uint64_t offset, std::size_t size);
+// Gives back the reserved space beyond the bytes written so far.
+void osTrimReserve(FileHandle handle);
+
 // The one table from errno to the system's fault codes; an errno it does not list is
 // generalFailure.
 Fault faultForErrno(int err);
