@@ -6,6 +6,17 @@ namespace numtext {
 
 namespace {
 
+// "00", "01", ... "99": the two digits of each number below 100.
+constexpr std::array<char, 200> makeDigitPairs() {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}
+constexpr std::array<char, 200> kDigitPairs = makeDigitPairs();
+
 // Floor division for the exponent estimate, which may be negative.
 constexpr int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -28,8 +39,10 @@ DecimalDigits decimalDigits(Real6 x) {
   Real6 v = c <= 0 ? multiply(abs(x), p, unused) : divide(abs(x), p, unused);
 
   // 3. Bring v to 1 or more.
-  if (v < Real6::fromInteger(1)) {
-    v = multiply(v, Real6::fromInteger(10), unused);
+  constexpr Real6 kOne = Real6::fromInteger(1);
+  constexpr Real6 kTen = Real6::fromInteger(10);
+  if (v < kOne) {
+    v = multiply(v, kTen, unused);
     --c;
   }
   result.exponent = c;
@@ -37,16 +50,17 @@ DecimalDigits decimalDigits(Real6 x) {
   // 4. The first 12 digits of the exact expansion of v: floor(v * 10^11).
   //    v = m * 2^(e - 168), with e - 129 in 0..3 for v in [1, 10).
   //    The product has up to 77 bits; the twelve digits fit in 64.
-  auto scaled = static_cast<std::uint64_t>((Uint128{v.significand()} * 100000000000ULL) >>
-                                           ((Real6::kBias + 39) - v.exponent()));
-  // Two halves of six digits each, in 32-bit arithmetic.
-  auto high = static_cast<std::uint32_t>(scaled / 1000000);
-  auto low = static_cast<std::uint32_t>(scaled % 1000000);
-  for (int i = 5; i >= 0; --i) {
-    result.digits[i] = static_cast<char>('0' + high % 10);
-    result.digits[i + 6] = static_cast<char>('0' + low % 10);
-    high /= 10;
-    low /= 10;
+  const auto scaled = static_cast<std::uint64_t>((Uint128{v.significand()} * 100000000000ULL) >>
+                                                 ((Real6::kBias + 39) - v.exponent()));
+  // Six pairs of digits: the halves of six digits in 32-bit arithmetic, each as three
+  // pairs from the table of two-digit numbers.
+  const auto high = static_cast<std::uint32_t>(scaled / 1000000);
+  const auto low = static_cast<std::uint32_t>(scaled % 1000000);
+  const std::uint32_t pairs[6] = {high / 10000, high / 100 % 100, high % 100,
+                                  low / 10000,  low / 100 % 100,  low % 100};
+  for (int i = 0; i < 6; ++i) {
+    result.digits[2 * i] = kDigitPairs[2 * pairs[i]];
+    result.digits[2 * i + 1] = kDigitPairs[2 * pairs[i] + 1];
   }
   return result;
 }

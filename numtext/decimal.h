@@ -54,7 +54,7 @@ DecimalDigits decimalDigits(Real6 x);
 // The text of a fixed-point field before padding: '-' for a negative value, the integer
 // part, and when decimals > 0 the point and the decimals. At most 1 + 39 + 1 + 11 characters.
 struct FieldText {
-  std::array<char, 64> text{};
+  std::array<char, 64> text;  // the first `length` characters are the field's
   int length = 0;
   std::string_view view() const { return {text.data(), static_cast<std::size_t>(length)}; }
 };
