@@ -27,7 +27,8 @@ constexpr int kEnd = -1;
 // block. Space is reserved ahead for a file, 64 KiB at a time; a full block that lies in
 // the reserved space cannot meet a full disk, so it is held and goes out with the others
 // held, in one write. From the first reservation that is refused (a full disk, a device
-// or pipe, the file size limit) each block goes out alone, when it is full.
+// or pipe, the file size limit) each block goes out alone, when it is full. Opening one
+// more file for writing than kMaxOutputs is the fault tooManyOpenFiles.
 constexpr int kMaxOutputs = 16;
 constexpr std::size_t kReserveSize = 64 * 1024;
 
@@ -47,13 +48,13 @@ void record(Fault fault) {
   if (pendingIoFault == 0) pendingIoFault = static_cast<std::int16_t>(exitCode(fault));
 }
 
-void registerOutput(TextFile& file) {
+// The number of a free place among the outputs, or -1 when kMaxOutputs files are open
+// for writing.
+int freeOutputSlot() {
   for (int slot = 0; slot < kMaxOutputs; ++slot) {
-    if (outputs[slot].file == nullptr) {
-      outputs[slot] = Output{.file = &file, .held = heldBlocks[slot]};
-      return;
-    }
+    if (outputs[slot].file == nullptr) return slot;
   }
+  return -1;
 }
 
 Output* outputOf(const TextFile& file) {
@@ -239,6 +240,12 @@ void open(TextFile& file, std::string_view name, FileMode mode) {
   if (pendingIoFault != 0) return;
   if (file.mode != FileMode::closed && file.kind == FileKind::disk) release(file);
   if (pendingIoFault != 0) return;
+  // A file to be written needs its place among the outputs, before it is created.
+  const int outputSlot = mode == FileMode::writing ? freeOutputSlot() : -1;
+  if (mode == FileMode::writing && outputSlot < 0) {
+    record(Fault::tooManyOpenFiles);
+    return;
+  }
   file = TextFile();
   file.name = std::string(name.substr(0, TextFile::kMaxNameLength));
   const Fault code = mode == FileMode::reading ? platform::osOpenRead(file.name, file.handle)
@@ -248,7 +255,7 @@ void open(TextFile& file, std::string_view name, FileMode mode) {
     return;
   }
   file.mode = mode;
-  if (mode == FileMode::writing) registerOutput(file);
+  if (outputSlot >= 0) outputs[outputSlot] = Output{.file = &file, .held = heldBlocks[outputSlot]};
 }
 
 }  // namespace

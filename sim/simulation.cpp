@@ -64,6 +64,17 @@ struct SimConstants {
   Real6 m1, m2, g, k1, k2, c, omega, Tmax, h;
 };
 
+// The input record of dan.txt; n is the low 16 bits of its number.
+struct SimInput {
+  Real6 m1, m2, d1, d2, y10, y20, V10, V20;
+  std::int16_t n;
+};
+
+// The largest absolute values of the four state columns.
+struct Maxima {
+  Real6 y1, y2, V1, V2;
+};
+
 // What a step rule gives for row i+1; the driver sets t itself.
 struct StepResult {
   Real6 y1, V1, y2, V2;
@@ -148,6 +159,64 @@ Real6 dampingCoefficient(Real6 m1, Real6 m2, Real6 d1, Real6 d2, Real6 g, Real6 
   }
 }
 
+// --- Input and constants -----------------------------------------------------------
+
+// The nine numbers of dan.txt in one read statement; the rest of the line is skipped.
+SimInput readInput(TextFile& dan) {
+  SimInput input;
+  input.m1 = readReal(dan);
+  input.m2 = readReal(dan);
+  input.d1 = readReal(dan);
+  input.d2 = readReal(dan);
+  input.y10 = readReal(dan);
+  input.y20 = readReal(dan);
+  input.V10 = readReal(dan);
+  input.V20 = readReal(dan);
+  input.n = static_cast<std::int16_t>(readInteger(dan));  // its low 16 bits
+  skipLine(dan);
+  ioCheck();
+  return input;
+}
+
+// Gravity, the spring stiffnesses, the frequency of the force, the damping coefficient,
+// the span (three times the longer of the two periods) and the step.
+SimConstants deriveConstants(const SimInput& in) {
+  SimConstants sim;
+  // 4. Gravity.
+  const Real6 g = 9.8_r;
+  sim.m1 = in.m1;
+  sim.m2 = in.m2;
+  sim.g = g;
+
+  // 5-12. Derived constants.
+  sim.k1 = (in.m1 * g) / in.d1;
+  sim.k2 = ((in.m1 + in.m2) * g) / in.d2;
+  sim.omega = sqrt((sim.k1 + sim.k2) / (in.m1 + in.m2));
+  sim.c = dampingCoefficient(in.m1, in.m2, in.d1, in.d2, g, sim.omega);
+  const Real6 T1 = sqrt(in.m1 / sim.k1) * 6.28_r;
+  const Real6 T2 = sqrt(in.m2 / sim.k2) * 6.28_r;
+  if (T1 > T2) {
+    sim.Tmax = 3_r * T1;
+  } else {
+    sim.Tmax = 3_r * T2;
+  }
+  sim.h = sim.Tmax / Real6::fromInteger(in.n);
+  return sim;
+}
+
+// The largest absolute values over rows 1 to n (row 1 alone when n < 2); an equal value
+// does not replace the held one.
+Maxima largestMagnitudes(std::int16_t n) {
+  Maxima max{abs(row[1].y1), abs(row[1].y2), abs(row[1].V1), abs(row[1].V2)};
+  for (std::int32_t j = 2; j <= n; ++j) {
+    if (abs(row[j].y1) > max.y1) max.y1 = abs(row[j].y1);
+    if (abs(row[j].y2) > max.y2) max.y2 = abs(row[j].y2);
+    if (abs(row[j].V1) > max.V1) max.V1 = abs(row[j].V1);
+    if (abs(row[j].V2) > max.V2) max.V2 = abs(row[j].V2);
+  }
+  return max;
+}
+
 // --- Output --------------------------------------------------------------------------
 
 // One table line: t with width 3, the states with width 8, all with 3 decimals.
@@ -157,6 +226,24 @@ void writeRow(TextFile& result, const SimState& r) {
   writeReal(result, r.y2, 8, 3);
   writeReal(result, r.V1, 8, 3);
   writeReal(result, r.V2, 8, 3);
+  writeLineEnd(result);
+  ioCheck();
+}
+
+// After the table: an empty line, the label line and the line of the largest values.
+void writeSummary(TextFile& result, const Maxima& max) {
+  writeLineEnd(result);
+  ioCheck();
+  writeText(result, "   maxy1   ");
+  writeText(result, "maxy2   ");
+  writeText(result, "maxV1   ");
+  writeText(result, "maxV2  ");
+  writeLineEnd(result);
+  ioCheck();
+  writeReal(result, max.y1, 8, 3);
+  writeReal(result, max.y2, 8, 3);
+  writeReal(result, max.V1, 8, 3);
+  writeReal(result, max.V2, 8, 3);
   writeLineEnd(result);
   ioCheck();
 }
@@ -183,7 +270,6 @@ int main(int argc, char** argv) {
 
   TextFile dan;
   TextFile result;
-  SimConstants sim;
 
   // 1-2. Open dan.txt, create the result file.
   openRead(dan, "dan.txt");
@@ -192,40 +278,14 @@ int main(int argc, char** argv) {
   ioCheck();
 
   // 3. The input record in one read.
-  const Real6 m1 = readReal(dan);
-  const Real6 m2 = readReal(dan);
-  const Real6 d1 = readReal(dan);
-  const Real6 d2 = readReal(dan);
-  const Real6 y10 = readReal(dan);
-  const Real6 y20 = readReal(dan);
-  const Real6 V10 = readReal(dan);
-  const Real6 V20 = readReal(dan);
-  const std::int16_t n = static_cast<std::int16_t>(readInteger(dan));  // its low 16 bits
-  skipLine(dan);
-  ioCheck();
+  const SimInput input = readInput(dan);
+  const std::int16_t n = input.n;
 
-  // 4. Gravity.
-  const Real6 g = 9.8_r;
-  sim.m1 = m1;
-  sim.m2 = m2;
-  sim.g = g;
-
-  // 5-12. Derived constants.
-  sim.k1 = (m1 * g) / d1;
-  sim.k2 = ((m1 + m2) * g) / d2;
-  sim.omega = sqrt((sim.k1 + sim.k2) / (m1 + m2));
-  sim.c = dampingCoefficient(m1, m2, d1, d2, g, sim.omega);
-  const Real6 T1 = sqrt(m1 / sim.k1) * 6.28_r;
-  const Real6 T2 = sqrt(m2 / sim.k2) * 6.28_r;
-  if (T1 > T2) {
-    sim.Tmax = 3_r * T1;
-  } else {
-    sim.Tmax = 3_r * T2;
-  }
-  sim.h = sim.Tmax / Real6::fromInteger(n);
+  // 4-12. Gravity and the derived constants.
+  const SimConstants sim = deriveConstants(input);
 
   // 13. Row 1 from the input.
-  row[1] = SimState{Real6(), y10, y20, V10, V20};
+  row[1] = SimState{Real6(), input.y10, input.y20, input.V10, input.V20};
 
   // 14. Header.
   writeText(result, "  t       y1      y2      V1      V2");
@@ -246,34 +306,11 @@ int main(int argc, char** argv) {
     i = i + 1;
   } while (!(i > n + 1));
 
-  // 18-19. The largest absolute values over rows 1 to n; an equal value does not replace
-  // the held one.
-  Real6 maxy1 = abs(row[1].y1);
-  Real6 maxy2 = abs(row[1].y2);
-  Real6 maxV1 = abs(row[1].V1);
-  Real6 maxV2 = abs(row[1].V2);
-  for (std::int32_t j = 2; j <= n; ++j) {
-    if (abs(row[j].y1) > maxy1) maxy1 = abs(row[j].y1);
-    if (abs(row[j].y2) > maxy2) maxy2 = abs(row[j].y2);
-    if (abs(row[j].V1) > maxV1) maxV1 = abs(row[j].V1);
-    if (abs(row[j].V2) > maxV2) maxV2 = abs(row[j].V2);
-  }
+  // 18-19. The largest absolute values over rows 1 to n.
+  const Maxima maxima = largestMagnitudes(n);
 
   // 20. Empty line, labels, values.
-  writeLineEnd(result);
-  ioCheck();
-  writeText(result, "   maxy1   ");
-  writeText(result, "maxy2   ");
-  writeText(result, "maxV1   ");
-  writeText(result, "maxV2  ");
-  writeLineEnd(result);
-  ioCheck();
-  writeReal(result, maxy1, 8, 3);
-  writeReal(result, maxy2, 8, 3);
-  writeReal(result, maxV1, 8, 3);
-  writeReal(result, maxV2, 8, 3);
-  writeLineEnd(result);
-  ioCheck();
+  writeSummary(result, maxima);
 
   // 21-22. Close both files and end.
   closeFile(dan);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -232,6 +233,22 @@ TEST_F(TextFileTest, WrittenFieldsAndLineEnds) {
   closeFile(out);
   EXPECT_EQ(pendingIoFault, 0);
   EXPECT_EQ(*dir.read("out.txt"), "  ab c-31  7  -2.5\r\n" + std::string(200, 'x'));
+}
+
+TEST_F(TextFileTest, SixteenFilesOpenForWritingAtOnceAndNoMore) {
+  std::array<TextFile, 17> outs;
+  for (int k = 0; k < 16; ++k) openWrite(outs[k], (dir / ("out" + std::to_string(k))).string());
+  EXPECT_EQ(pendingIoFault, 0);
+  openWrite(outs[16], (dir / "out16").string());
+  EXPECT_EQ(pendingIoFault, 4);
+  EXPECT_EQ(outs[16].mode, FileMode::closed);
+  EXPECT_FALSE(dir.exists("out16"));  // refused before it was created
+  pendingIoFault = 0;
+  closeFile(outs[0]);
+  openWrite(outs[16], (dir / "out16").string());  // a place is free again
+  EXPECT_EQ(pendingIoFault, 0);
+  for (int k = 1; k < 17; ++k) closeFile(outs[k]);
+  EXPECT_EQ(pendingIoFault, 0);
 }
 
 TEST_F(TextFileTest, OpeningAnOpenFileClosesItFirst) {
