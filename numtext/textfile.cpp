@@ -171,6 +171,24 @@ std::string readToken(TextFile& file, std::size_t limit) {
   return token;
 }
 
+// Passes up to and including the next CR or LF; a LF right after the CR is passed too.
+// Stops before a Ctrl-Z and at the end of the file. The characters before the line end
+// are kept in `kept` when it is given.
+void passLine(TextFile& file, std::string* kept) {
+  int ch;
+  while ((ch = peek(file)) != kEnd && ch != kCtrlZ) {
+    ++file.position;
+    if (ch == kLF) return;
+    if (ch == kCR) {
+      if (file.position < file.count || file.kind == FileKind::disk) {
+        if (peek(file) == kLF) ++file.position;
+      }
+      return;
+    }
+    if (kept != nullptr) *kept += static_cast<char>(ch);
+  }
+}
+
 // --- Writing ---------------------------------------------------------------------
 
 void passOn(TextFile& file) {
@@ -317,21 +335,18 @@ std::int32_t readInteger(TextFile& file) {
   return *value;
 }
 
-// Passes up to and including the next CR or LF; a LF right after the CR is passed too.
-// Stops before a Ctrl-Z and at the end of the file.
 void skipLine(TextFile& file) {
   if (!readable(file)) return;
-  int ch;
-  while ((ch = peek(file)) != kEnd && ch != kCtrlZ) {
-    ++file.position;
-    if (ch == kLF) return;
-    if (ch == kCR) {
-      if (file.position < file.count || file.kind == FileKind::disk) {
-        if (peek(file) == kLF) ++file.position;
-      }
-      return;
-    }
-  }
+  passLine(file, nullptr);
+}
+
+bool readLine(TextFile& file, std::string& line) {
+  line.clear();
+  if (!readable(file)) return false;
+  const int first = peek(file);
+  if (first == kEnd || first == kCtrlZ) return false;
+  passLine(file, &line);
+  return true;
 }
 
 void writeText(TextFile& file, std::string_view text, int width) { putField(file, text, width); }

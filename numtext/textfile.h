@@ -49,6 +49,9 @@ void closeFile(TextFile& file);
 Real6 readReal(TextFile& file);
 std::int32_t readInteger(TextFile& file);
 void skipLine(TextFile& file);
+// The rest of the current line without its line end, by the line rule of skipLine. False
+// (and `line` empty) at the end of the file, at a Ctrl-Z, or while a fault is pending.
+bool readLine(TextFile& file, std::string& line);
 
 void writeText(TextFile& file, std::string_view text, int width = 0);
 void writeChar(TextFile& file, char ch, int width = 0);

@@ -151,6 +151,28 @@ TEST_F(TextFileTest, SkipLineEndsAtCrLfCrOrLf) {
   EXPECT_EQ(pendingIoFault, 0);
 }
 
+TEST_F(TextFileTest, ReadLineGivesEachLineWithoutItsEnd) {
+  // Lines of every ending, an empty one, a last one without an end, then nothing more.
+  openWith("  t  y\r\n1.000-2.000\n\r\nlast");
+  std::string line;
+  const char* expected[] = {"  t  y", "1.000-2.000", "", "last"};
+  for (const char* text : expected) {
+    ASSERT_TRUE(readLine(file, line));
+    EXPECT_EQ(line, text);
+  }
+  EXPECT_FALSE(readLine(file, line));
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(pendingIoFault, 0);
+}
+
+TEST_F(TextFileTest, ReadLineStopsAtCtrlZ) {
+  openWith("a b\x1a c\r\nd\r\n");
+  std::string line;
+  ASSERT_TRUE(readLine(file, line));
+  EXPECT_EQ(line, "a b");
+  EXPECT_FALSE(readLine(file, line));
+}
+
 TEST_F(TextFileTest, LfOnlyFileReadsLineByLine) {
   openWith("0.5 7 words\n0.25 -3\n");
   EXPECT_EQ(readReal(file), 0.5_r);

@@ -26,6 +26,7 @@ void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
 const Program kPrograms[] = {
     {"vibheun2", VIBHEUN2},   {"vibheun05", VIBHEUN05}, {"vibeuler1", VIBEULER1},
     {"lsqfitv1", LSQFITV1},   {"lsqfitv2", LSQFITV2},   {"curveplot", CURVEPLOT},
+    {"vibextract", VIBEXTRACT},
 };
 
 // The lines of `text`, each of which must end with CR LF.

@@ -1,0 +1,491 @@
+// vibextract [--scale S] [--vscale S] RESULT_FILE: makes curveplot's plot files and the
+// fits' data files from the result file of a simulation run, in the current folder.
+//
+//   D.txt, D2.txt    y1, y2 of 100 rows taken evenly: the row's t and value x scale
+//   V1.txt, V2.txt   V1, V2 of the same rows, the same way
+//   danV1.txt        every row's t, one a line, then every row's V1 (at most 32767 rows)
+//   danV2.txt        the same with V2
+//
+// One scale serves both displacements and one both velocities; by default each puts the
+// largest magnitude among the plotted rows at 180 pixels. The whole table is read and
+// checked before any file is written; a stop while writing names the file left incomplete.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "numtext/decimal.h"
+#include "numtext/options.h"
+#include "numtext/real6.h"
+#include "numtext/runstop.h"
+#include "numtext/textfile.h"
+#include "numtext/tokens.h"
+#include "platform/console.h"
+#include "vibextract/extract.h"
+
+namespace {
+
+using numtext::closeFile;
+using numtext::ioCheck;
+using numtext::openRead;
+using numtext::openWrite;
+using numtext::readLine;
+using numtext::Real6;
+using numtext::SourcePlace;
+using numtext::TextFile;
+using numtext::writeInteger;
+using numtext::writeLineEnd;
+using numtext::writeText;
+using numtext::operator""_r;
+using vibextract::ExactDecimal;
+using vibextract::kColumnNames;
+using vibextract::kColumns;
+using vibextract::kFieldCapacity;
+
+constexpr std::string_view kVersion = VIB_VERSION;
+
+constexpr std::int32_t kMaxRows = 32768;    // rows 1 to n+1 of a run with n = 32767
+constexpr std::int32_t kPlotPoints = 100;   // lines that curveplot reads from each file
+constexpr std::int32_t kFitPoints = 32767;  // the most points a fit takes
+constexpr std::string_view kLargestPixels = "180";
+
+using numtext::Fault;
+constexpr Fault kNoResultTable = Fault::badNumber;
+constexpr Fault kNoFileNamed = Fault::fileNotFound;
+
+// Column numbers in a table row.
+enum Column { tColumn, y1Column, y2Column, V1Column, V2Column };
+
+// A field of the table as it stands there.
+struct Field {
+  std::array<char, kFieldCapacity> text{};
+  std::uint8_t length = 0;
+  std::string_view view() const { return {text.data(), length}; }
+};
+
+struct TableRow {
+  std::array<Field, kColumns> fields;
+};
+
+// The table, rows 1..rowCount (entry 0 is not used).
+TableRow table[kMaxRows + 1];
+std::int32_t rowCount = 0;
+
+// A scale as the exact ratio numerator / denominator, and as a real to show.
+struct Scale {
+  ExactDecimal numerator;
+  ExactDecimal denominator{false, 1, 0};
+  Real6 shown;
+  bool given = false;
+};
+
+struct Settings {
+  std::string_view resultFile;
+  std::optional<Scale> scale;   // --scale: pixels per metre
+  std::optional<Scale> vscale;  // --vscale: pixels per metre per second
+};
+
+// The six outputs, in the order they are written.
+enum Output { dOutput, d2Output, v1Output, v2Output, danV1Output, danV2Output, outputCount };
+constexpr std::array<std::string_view, outputCount> kOutputNames = {
+    "D.txt", "D2.txt", "V1.txt", "V2.txt", "danV1.txt", "danV2.txt"};
+
+// The values of the plot files, points 1..plotCount.
+std::int32_t plotCount = 0;
+std::array<std::int32_t, kPlotPoints + 1> plotRows{};
+std::array<std::array<std::int32_t, kPlotPoints + 1>, kColumns> plotValues{};
+
+// The rows of the fit files, points 1..fitCount.
+std::int32_t fitCount = 0;
+
+// --- Messages -------------------------------------------------------------------------
+
+struct FaultCause {
+  Fault code;
+  std::string_view text;
+};
+
+// The causes of the exit-code table, for the message line.
+constexpr FaultCause kFaultCauses[] = {
+    {Fault::fileNotFound, "file not found"},
+    {Fault::pathNotFound, "path not found"},
+    {Fault::tooManyOpenFiles, "too many open files"},
+    {Fault::accessDenied, "access denied"},
+    {Fault::diskFull, "disk full"},
+    {Fault::fileNotOpen, "file not open"},
+    {Fault::notOpenForReading, "file not open for reading"},
+    {Fault::notOpenForWriting, "file not open for writing"},
+    {Fault::badNumber, "bad number"},
+    {Fault::writeProtected, "write-protected disk"},
+    {Fault::driveNotReady, "drive not ready"},
+    {Fault::generalFailure, "input/output error"},
+};
+
+std::string causeOf(Fault code) {
+  std::string cause = "error";
+  for (const FaultCause& entry : kFaultCauses) {
+    if (entry.code == code) cause = entry.text;
+  }
+  return cause + " (" + std::to_string(platform::exitCode(code)) + ")";
+}
+
+// A piece of the file's own text in a message: printable characters only, cut short.
+std::string quoted(std::string_view text) {
+  constexpr std::size_t kShown = 24;
+  std::string shown = "\"";
+  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const auto ch = static_cast<unsigned char>(text[i]);
+    shown += ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?';
+  }
+  if (text.size() > kShown) shown += "...";
+  return shown + "\"";
+}
+
+// The one line on standard error that says why, then the stop line and the exit code.
+[[noreturn]] void refuse(Fault code, const std::string& why,
+                         SourcePlace where = SourcePlace::current()) {
+  platform::errorWrite("vibextract: " + why + "\n");
+  numtext::faultStop(code, where);
+}
+
+// A bad table line: the file and the line number, then why.
+[[noreturn]] void refuseLine(std::string_view file, std::int32_t line, const std::string& why,
+                             SourcePlace where = SourcePlace::current()) {
+  refuse(kNoResultTable, std::string(file) + ", line " + std::to_string(line) + ": " + why, where);
+}
+
+// After a statement on the result file: a pending fault stops the run, named.
+void checkInput(std::string_view file, SourcePlace where = SourcePlace::current()) {
+  if (numtext::pendingIoFault == 0) return;
+  const auto code = static_cast<Fault>(numtext::pendingIoFault);
+  refuse(code, std::string(file) + ": " + causeOf(code), where);
+}
+
+// "D.txt, D2.txt are" for the outputs first..last - 1, with the verb for one or more.
+std::string outputsAre(int first, int last) {
+  std::string list;
+  for (int i = first; i < last; ++i) {
+    list += (i > first ? ", " : "") + std::string(kOutputNames[i]);
+  }
+  return list + (last - first > 1 ? " are" : " is");
+}
+
+// After a statement on an output: a pending fault stops the run, with what each of the
+// six files holds. `created`: the file was created, so the fault left it incomplete.
+void checkOutput(Output index, bool created, SourcePlace where = SourcePlace::current()) {
+  if (numtext::pendingIoFault == 0) return;
+  const auto code = static_cast<Fault>(numtext::pendingIoFault);
+  const std::string name(kOutputNames[index]);
+  std::string why = (created ? "writing " : "cannot create ") + name + ": " + causeOf(code);
+  if (index > 0) why += "; " + outputsAre(0, index) + " complete";
+  if (created) why += "; " + name + " is incomplete";
+  const int firstUnwritten = created ? index + 1 : index;
+  if (firstUnwritten < outputCount)
+    why += "; " + outputsAre(firstUnwritten, outputCount) + " not written";
+  refuse(code, why, where);
+}
+
+// --- Numbers --------------------------------------------------------------------------
+
+// A number of the table or of an option: the real that numtext reads, and its exact
+// decimal; empty when numtext refuses the token.
+struct Number {
+  Real6 real;
+  ExactDecimal exact;
+};
+
+std::optional<Number> readNumber(std::string_view token, std::string& whyNot) {
+  const std::optional<Real6> real = numtext::convertRealToken(token);
+  if (!real) {
+    whyNot = "is not a number or out of range";
+    return std::nullopt;
+  }
+  const std::optional<ExactDecimal> exact = vibextract::exactDecimal(token);
+  if (!exact) {
+    whyNot = "has more than 19 significant digits";
+    return std::nullopt;
+  }
+  return Number{*real, *exact};
+}
+
+Number fieldNumber(const Field& field) {
+  std::string unused;
+  return *readNumber(field.view(), unused);  // every stored field has been read once
+}
+
+// --- Options --------------------------------------------------------------------------
+
+// What --help tells after its usage line.
+constexpr std::string_view kHelp =
+    "   or: vibextract [--scale S] [--vscale S] RESULT_FILE\n"
+    "Reads the result file of a simulation (rez22.txt, rez205.txt, rez1.txt) and writes\n"
+    "in the current folder curveplot's D.txt, D2.txt (y1, y2), V1.txt, V2.txt (V1, V2):\n"
+    "100 rows taken evenly, each line the row's t and value x scale as an integer;\n"
+    "and the fits' danV1.txt, danV2.txt: every row's t, then every row's V1 (V2), at\n"
+    "most 32767 rows. By default each scale puts the largest value at 180 pixels;\n"
+    "--scale sets pixels per metre, --vscale pixels per metre per second.\n"
+    "Exit code 0; 2 for a missing file, 106 for a file that holds no result table;\n"
+    "a fault code after a \"Runtime error\" line, with the cause on standard error.\n";
+
+Scale givenScale(std::string_view option, std::string_view token) {
+  std::string whyNot;
+  const std::optional<Number> number = readNumber(token, whyNot);
+  if (!number) refuse(kNoResultTable, std::string(option) + " " + quoted(token) + " " + whyNot);
+  return Scale{number->exact, ExactDecimal{false, 1, 0}, number->real, true};
+}
+
+// --scale S, --vscale S and the result file; other arguments are ignored.
+Settings readSettings(int argc, char** argv) {
+  Settings settings;
+  for (int a = 1; a < argc; ++a) {
+    const std::string_view argument = argv[a];
+    if (argument == "--scale" || argument == "--vscale") {
+      if (a + 1 == argc) refuse(kNoResultTable, std::string(argument) + " needs a number");
+      const Scale scale = givenScale(argument, argv[++a]);
+      (argument == "--scale" ? settings.scale : settings.vscale) = scale;
+    } else if (settings.resultFile.empty()) {
+      settings.resultFile = argument;
+    }
+  }
+  if (settings.resultFile.empty()) {
+    refuse(kNoFileNamed, "no result file named (vibextract [--scale S] [--vscale S] RESULT_FILE)");
+  }
+  return settings;
+}
+
+// --- The table ------------------------------------------------------------------------
+
+// One line of the table into row `row`: five fields by the 3-decimals rule, each a number.
+void storeRow(std::string_view file, std::int32_t lineNumber, std::string_view line,
+              TableRow& row) {
+  const vibextract::SplitRow split = vibextract::splitRow(line);
+  if (split.count < kColumns && split.rest.empty()) {
+    refuseLine(file, lineNumber,
+               "only " + std::to_string(split.count) + " of the 5 fields t y1 y2 V1 V2");
+  }
+  if (split.count < kColumns) {
+    const std::string_view token = split.rest.substr(0, split.rest.find_first_of(" \t"));
+    refuseLine(file, lineNumber,
+               std::string(kColumnNames[split.count]) + " " + quoted(token) +
+                   " is not a number with 3 decimals");
+  }
+  if (!split.rest.empty())
+    refuseLine(file, lineNumber, "more than 5 fields: " + quoted(split.rest));
+  for (int c = 0; c < kColumns; ++c) {
+    const std::string_view text = split.fields[c];
+    const std::string name(kColumnNames[c]);
+    if (text.size() > kFieldCapacity) {
+      refuseLine(file, lineNumber, name + " is wider than any field of a result table");
+    }
+    std::string whyNot;
+    if (!readNumber(text, whyNot))
+      refuseLine(file, lineNumber, name + " " + quoted(text) + " " + whyNot);
+    Field& field = row.fields[c];
+    text.copy(field.text.data(), text.size());
+    field.length = static_cast<std::uint8_t>(text.size());
+  }
+}
+
+// The header, then the rows up to the empty line; what follows is not read.
+void readTable(std::string_view file) {
+  TextFile result;
+  openRead(result, file);
+  checkInput(file);
+  std::string line;
+  const bool gotHeader = readLine(result, line);
+  checkInput(file);
+  if (!gotHeader || !vibextract::isTableHeader(line)) {
+    refuse(kNoResultTable,
+           std::string(file) + ": no result table (line 1 is not the header t y1 y2 V1 V2)");
+  }
+  for (std::int32_t lineNumber = 2;; ++lineNumber) {
+    const bool gotLine = readLine(result, line);
+    checkInput(file);
+    if (!gotLine) {
+      refuseLine(file, lineNumber, "the file ends before the empty line that ends the table");
+    }
+    if (line.find_first_not_of(" \t") == std::string::npos) break;
+    if (rowCount == kMaxRows) {
+      refuseLine(file, lineNumber, "more than 32768 rows, more than any run writes");
+    }
+    ++rowCount;
+    storeRow(file, lineNumber, line, table[rowCount]);
+  }
+  if (rowCount == 0) refuse(kNoResultTable, std::string(file) + ": the table has no rows");
+  closeFile(result);
+  checkInput(file);
+}
+
+// --- Points and scales ----------------------------------------------------------------
+
+// The largest magnitude of two columns over the plotted rows, as its field.
+const Field& largestOf(Column a, Column b) {
+  const Field* largest = &table[plotRows[1]].fields[a];
+  Real6 held = abs(fieldNumber(*largest).real);
+  for (std::int32_t k = 1; k <= plotCount; ++k) {
+    for (Column c : {a, b}) {
+      const Field& field = table[plotRows[k]].fields[c];
+      const Real6 magnitude = abs(fieldNumber(field).real);
+      if (magnitude > held) {
+        held = magnitude;
+        largest = &field;
+      }
+    }
+  }
+  return *largest;
+}
+
+// The given scale, or the one that puts the largest magnitude at 180 pixels (0 when all
+// values are 0).
+Scale scaleFor(const std::optional<Scale>& given, Column a, Column b) {
+  if (given) return *given;
+  const Number largest = fieldNumber(largestOf(a, b));
+  Scale scale;
+  if (largest.real.isZero()) return scale;  // all zero: every value gives 0
+  std::string unused;
+  scale.numerator = readNumber(kLargestPixels, unused)->exact;
+  scale.denominator = largest.exact;
+  scale.denominator.negative = false;
+  scale.shown = 180_r / abs(largest.real);
+  return scale;
+}
+
+// The integers of one column for the plotted rows; a value that no plot file can hold
+// stops the run before anything is written.
+void scaleColumn(std::string_view file, Column column, const Scale& scale) {
+  for (std::int32_t k = 1; k <= plotCount; ++k) {
+    const std::int32_t row = plotRows[k];
+    const Field& field = table[row].fields[column];
+    const std::optional<std::int32_t> value =
+        vibextract::scaledInteger(fieldNumber(field).exact, scale.numerator, scale.denominator);
+    if (!value) {
+      refuseLine(file, row + 1,
+                 std::string(kColumnNames[column]) + " " + quoted(field.view()) +
+                     " times the scale is beyond the integers of the plot files");
+    }
+    plotValues[column][k] = *value;
+  }
+}
+
+// --- Writing --------------------------------------------------------------------------
+
+// A plot file: point k is the line "t value" of the k-th plotted row.
+void writePlotFile(Output output, Column column) {
+  TextFile file;
+  openWrite(file, kOutputNames[output]);
+  checkOutput(output, false);
+  for (std::int32_t k = 1; k <= plotCount; ++k) {
+    writeText(file, table[plotRows[k]].fields[tColumn].view());
+    writeText(file, " ");
+    writeInteger(file, plotValues[column][k]);
+    writeLineEnd(file);
+    checkOutput(output, true);
+  }
+  closeFile(file);
+  checkOutput(output, true);
+}
+
+// A fit data file: the times of the fit rows, one a line, then their values.
+void writeFitFile(Output output, Column column) {
+  TextFile file;
+  openWrite(file, kOutputNames[output]);
+  checkOutput(output, false);
+  for (Column c : {tColumn, column}) {
+    for (std::int32_t k = 1; k <= fitCount; ++k) {
+      writeText(file, table[vibextract::pickedRow(k, rowCount, fitCount)].fields[c].view());
+      writeLineEnd(file);
+      checkOutput(output, true);
+    }
+  }
+  closeFile(file);
+  checkOutput(output, true);
+}
+
+// A scale as text: its 11 significant digits, without the zeros at the end.
+std::string scaleText(const Scale& scale) {
+  const int exponent = scale.shown.isZero() ? 0 : numtext::decimalDigits(scale.shown).exponent;
+  std::string text = numtext::formatReal(scale.shown, 0, exponent < 10 ? 10 - exponent : 0);
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+void writeScaleLine(TextFile& screen, std::string_view columns, const Scale& scale,
+                    std::string_view unit, std::string_view files) {
+  writeText(screen, columns);
+  writeText(screen, " x ");
+  writeText(screen, scaleText(scale));
+  writeText(screen, unit);
+  writeText(screen, scale.given            ? " (given)"
+                    : scale.shown.isZero() ? " (all zero)"
+                                           : " (the largest at 180)");
+  writeText(screen, " -> ");
+  writeText(screen, files);
+  writeLineEnd(screen);
+}
+
+// What was read and written, and the count to answer in the fits' dialogue.
+void writeSummary(std::string_view file, const Scale& scale, const Scale& vscale) {
+  TextFile& screen = numtext::screen();
+  writeText(screen, file);
+  writeText(screen, ": ");
+  writeInteger(screen, rowCount);
+  writeText(screen, rowCount == 1 ? " row read, t " : " rows read, t ");
+  writeText(screen, table[1].fields[tColumn].view());
+  writeText(screen, " to ");
+  writeText(screen, table[rowCount].fields[tColumn].view());
+  writeLineEnd(screen);
+  writeScaleLine(screen, "y1, y2", scale, " pixels per m", "D.txt, D2.txt");
+  writeScaleLine(screen, "V1, V2", vscale, " pixels per m/s", "V1.txt, V2.txt");
+  writeText(screen, "plot files: ");
+  writeInteger(screen, plotCount);
+  writeText(screen, " points each; danV1.txt, danV2.txt: ");
+  writeInteger(screen, fitCount);
+  writeText(screen, " points");
+  writeLineEnd(screen);
+  writeText(screen, "count to answer in the fits' dialogue: ");
+  writeInteger(screen, fitCount);
+  writeLineEnd(screen);
+  ioCheck();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  numtext::startRun();
+  numtext::answerStandardOptions(argc, argv, {"vibextract", kVersion, kHelp});
+  const Settings settings = readSettings(argc, argv);
+  const std::string_view file = settings.resultFile;
+
+  // 1. The whole table, checked.
+  readTable(file);
+
+  // 2. The rows: 100 taken evenly for the plot (every row when fewer), at most 32767 for
+  //    the fits.
+  plotCount = rowCount < kPlotPoints ? rowCount : kPlotPoints;
+  for (std::int32_t k = 1; k <= plotCount; ++k) {
+    plotRows[k] = vibextract::pickedRow(k, rowCount, plotCount);
+  }
+  fitCount = rowCount < kFitPoints ? rowCount : kFitPoints;
+
+  // 3. The scales and the integers of the plot files.
+  const Scale scale = scaleFor(settings.scale, y1Column, y2Column);
+  const Scale vscale = scaleFor(settings.vscale, V1Column, V2Column);
+  for (Column c : {y1Column, y2Column}) scaleColumn(file, c, scale);
+  for (Column c : {V1Column, V2Column}) scaleColumn(file, c, vscale);
+
+  // 4. The six files, one after another.
+  writePlotFile(dOutput, y1Column);
+  writePlotFile(d2Output, y2Column);
+  writePlotFile(v1Output, V1Column);
+  writePlotFile(v2Output, V2Column);
+  writeFitFile(danV1Output, V1Column);
+  writeFitFile(danV2Output, V2Column);
+
+  // 5. The summary.
+  writeSummary(file, scale, vscale);
+  numtext::finishRun();
+}
