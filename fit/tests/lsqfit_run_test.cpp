@@ -56,6 +56,8 @@ struct RunCase {
   std::string report;  // the bytes, or a regular expression
 };
 
+void PrintTo(const RunCase& run, std::ostream* os) { *os << run.name; }
+
 class FitRun : public testing::TestWithParam<RunCase> {};
 
 TEST_P(FitRun, DialogueReportAndExitCode) {
@@ -262,6 +264,8 @@ struct Build {
   const char* otherDataFile;
 };
 
+void PrintTo(const Build& build, std::ostream* os) { *os << build.program; }
+
 class FitBuild : public testing::TestWithParam<Build> {};
 
 TEST_P(FitBuild, ReadsAndWritesItsOwnFiles) {
@@ -296,8 +300,8 @@ TEST_P(FitBuild, HelpAndVersion) {
   options.arguments = {"--version"};
   const auto version = runProgram(programPath(b.program), dir.path(), options);
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_TRUE(std::regex_match(version.output,
-                               std::regex(std::string(b.program) + " [0-9]+\\.[0-9]+\\.[0-9]+\r\n")))
+  EXPECT_TRUE(std::regex_match(
+      version.output, std::regex(std::string(b.program) + " [0-9]+\\.[0-9]+\\.[0-9]+\r\n")))
       << version.output;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

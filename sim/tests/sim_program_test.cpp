@@ -67,6 +67,8 @@ struct WorkedRun {
   std::string valueLine;
 };
 
+void PrintTo(const WorkedRun& run, std::ostream* os) { *os << run.program; }
+
 const WorkedRun kWorkedRuns[] = {
     {"vibeuler1",
      {{1, "0.000   0.000   0.000   0.000   0.000"},
@@ -128,6 +130,8 @@ struct KnownFile {
   const char* fixture;
 };
 
+void PrintTo(const KnownFile& known, std::ostream* os) { *os << known.name; }
+
 const KnownFile kKnownFiles[] = {
     // The force term is sin(0) = 0 at row 1, and a step of Tmax gets no force either.
     {"AtRestOneStep", "1 1 0.098 0.196 0 0 0 0 1\r\n", "at-rest-n1.txt"},
@@ -162,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, KnownFileTest,
 // reach the file: a different order or bracketing of any formula changes these files. They
 // were written by the programs and agree byte for byte with exact_model.py, a separate
 // model of the rounding rules in exact rational arithmetic.
-class ElevenDigitTest : public testing::TestWithParam<std::tuple<const char*, Build>> {};
+class ElevenDigitTest : public testing::TestWithParam<std::tuple<std::string, Build>> {};
 
 TEST_P(ElevenDigitTest, WritesTheModelsFile) {
   const auto& [folder, build] = GetParam();
@@ -171,11 +175,11 @@ TEST_P(ElevenDigitTest, WritesTheModelsFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ElevenDigitTest,
-                         testing::Combine(testing::Values("a", "b", "c"),
+                         testing::Combine(testing::Values(std::string("a"), std::string("b"),
+                                                          std::string("c")),
                                           testing::ValuesIn(kBuilds)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param)) + "_" +
-                                  std::get<1>(info.param).program;
+                           return std::get<0>(info.param) + "_" + std::get<1>(info.param).program;
                          });
 
 // --- Any n of the 16-bit range -------------------------------------------------------
@@ -184,6 +188,8 @@ struct StepCount {
   const char* token;
   std::size_t rows;
 };
+
+void PrintTo(const StepCount& count, std::ostream* os) { *os << "n=" << count.token; }
 
 const StepCount kStepCounts[] = {
     {"1", 2}, {"199", 200}, {"200", 201}, {"32767", 32768}, {"70000", 4465},
@@ -240,6 +246,8 @@ struct Spelling {
   std::vector<std::string> arguments;
 };
 
+void PrintTo(const Spelling& spelling, std::ostream* os) { *os << spelling.name; }
+
 const Spelling kSpellings[] = {
     {"LfLineEnds", "1 1 0.098 0.196 0 0 0 0 100\n", {}},
     {"OneNumberPerLfLine", "1\n1\n0.098\n0.196\n0\n0\n0\n0\n100\n", {}},
@@ -284,6 +292,8 @@ struct FaultCase {
   int code;
   Left left;
 };
+
+void PrintTo(const FaultCase& fault, std::ostream* os) { *os << fault.name; }
 
 const FaultCase kFaultCases[] = {
     {"NoDanFile", Setup::noDanFile, "", 2, Left::noResultFile},
@@ -333,6 +343,7 @@ TEST_P(FaultTest, StopsWithTheCodeAndLeavesTheResultFile) {
   const auto& [fault, build] = GetParam();
   ScratchDir dir;
   RunOptions options;
+  std::filesystem::path program = programPath(build.program);
   switch (fault.setup) {
     case Setup::danFile:
       dir.write("dan.txt", fault.dan);
@@ -348,6 +359,10 @@ TEST_P(FaultTest, StopsWithTheCodeAndLeavesTheResultFile) {
       break;
     case Setup::readOnlyFolder:
       dir.write("dan.txt", fault.dan);
+      // The unprivileged user below may not reach the build folder (a clone in a folder
+      // that only its owner may enter): the program runs from a copy in the scratch folder.
+      std::filesystem::copy_file(programPath(build.program), dir / build.program);
+      program = dir / build.program;
       std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
                                                    std::filesystem::perms::owner_exec |
                                                    std::filesystem::perms::others_read |
@@ -360,7 +375,7 @@ TEST_P(FaultTest, StopsWithTheCodeAndLeavesTheResultFile) {
       };
       break;
   }
-  const RunResult result = run(build, dir, options);
+  const RunResult result = testsupport::runProgram(program, dir.path(), options);
   if (result.exitCode == 125) GTEST_SKIP() << "cannot drop root rights here";
 
   EXPECT_EQ(result.exitCode, fault.code);
@@ -406,6 +421,8 @@ struct LateOverflow {
   const char* program;
   std::size_t rowsBefore;
 };
+
+void PrintTo(const LateOverflow& overflow, std::ostream* os) { *os << overflow.program; }
 
 const LateOverflow kLateOverflows[] = {{"vibeuler1", 6}, {"vibheun2", 3}, {"vibheun05", 3}};
 
@@ -484,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, BreakTest, testing::ValuesIn(kBuilds), buildNam
 
 // --- Options -------------------------------------------------------------------------
 
-class OptionTest : public testing::TestWithParam<std::tuple<const char*, Build>> {};
+class OptionTest : public testing::TestWithParam<std::tuple<std::string, Build>> {};
 
 TEST_P(OptionTest, AnswersWithoutReadingOrWriting) {
   const auto& [option, build] = GetParam();
@@ -503,10 +520,11 @@ TEST_P(OptionTest, AnswersWithoutReadingOrWriting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, OptionTest,
-                         testing::Combine(testing::Values("--help", "--version"),
+                         testing::Combine(testing::Values(std::string("--help"),
+                                                          std::string("--version")),
                                           testing::ValuesIn(kBuilds)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param) + 2) + "_" +
+                           return std::get<0>(info.param).substr(2) + "_" +
                                   std::get<1>(info.param).program;
                          });
 

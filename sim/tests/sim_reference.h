@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct Build {
   Rule rule;
   long double dampingFactor;
 };
+
+// A build in a test's name and its parameter dump: the program's name.
+inline void PrintTo(const Build& build, std::ostream* os) { *os << build.program; }
 
 inline constexpr std::array<Build, 3> kBuilds = {{
     {"vibheun2", "rez22.txt", Rule::heun, 2.0L},
