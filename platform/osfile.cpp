@@ -153,7 +153,9 @@ std::size_t osReserve(FileHandle handle, std::uint64_t offset, std::size_t size)
 
 void osTrimReserve(FileHandle handle) {
   const off_t written = ::lseek(handle, 0, SEEK_CUR);
-  if (written >= 0) (void)::ftruncate(handle, written);
+  if (written < 0) return;
+  // Giving the reserve back is best effort: a refusal leaves what the file holds as it is.
+  [[maybe_unused]] const int refused = ::ftruncate(handle, written);
 }
 
 Fault osClose(FileHandle handle) {

@@ -14,6 +14,7 @@ eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 export CXXFLAGS="$CXXFLAGS $CPPFLAGS" CFLAGS="$CFLAGS $CPPFLAGS"
 
 # The script font is the one of the package hershey-fonts-data, where Debian puts it.
+rm -f build/vibsuite_*.deb
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIB_BUILD_TESTS=OFF \
   -DVIB_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr -DGRKIT_FONT_DIR=/usr/share/hershey-fonts
 cmake --build "$build"
@@ -21,7 +22,6 @@ rm -rf "$build/cpack"
 (cd "$build" && fakeroot cpack -G DEB)
 
 deb=$(ls "$build"/cpack/vibsuite_*.deb)
-rm -f build/vibsuite_*.deb
 cp "$deb" build/
 deb=build/$(basename "$deb")
 echo "== $deb"

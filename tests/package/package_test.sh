@@ -9,8 +9,8 @@ set -euo pipefail
 deb=$(realpath "$1")
 src=$(cd "$(dirname "$0")/../.." && pwd)
 reference=$(realpath "${2:-$src/build/default}")
-programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2 curveplot)
-console_programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2)
+programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2 curveplot vibextract)
+console_programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2 vibextract)
 font=/usr/share/hershey-fonts/scriptc.jhf
 
 work=$(mktemp -d)
@@ -66,8 +66,9 @@ for p in "${console_programs[@]}"; do
 done
 
 step "the installed programs on examples/, against $reference"
-run_both() {  # folder, program, stdin file: runs the installed and the tested program
+run_both() {  # folder, program, stdin file, arguments: runs the installed and the tested program
   local folder=$1 program=$2 input=$3
+  shift 3
   for side in installed tested; do
     mkdir -p "$work/$side/$folder"
     cp -r "$src/examples/$folder/." "$work/$side/$folder/"
@@ -75,16 +76,18 @@ run_both() {  # folder, program, stdin file: runs the installed and the tested p
   local exe_installed=$root/usr/bin/$program
   local exe_tested
   exe_tested=$(find "$reference" -name "$program" -type f -perm -u+x | head -n 1)
-  (cd "$work/installed/$folder" && "$exe_installed" < "$input" > "$program.out") ||
+  (cd "$work/installed/$folder" && "$exe_installed" "$@" < "$input" > "$program.out") ||
     fail "installed $program ended with $?"
-  (cd "$work/tested/$folder" && "$exe_tested" < "$input" > "$program.out") || true
+  (cd "$work/tested/$folder" && "$exe_tested" "$@" < "$input" > "$program.out") || true
 }
 for p in vibheun2 vibheun05 vibeuler1; do run_both sim "$p" /dev/null; done
+run_both sim vibextract /dev/null rez22.txt
 run_both fit lsqfitv1 "$src/examples/fit/answersV1.txt"
 run_both fit lsqfitv2 "$src/examples/fit/answersV2.txt"
 diff -r "$work/tested" "$work/installed" > "$work/diff" ||
   fail "the installed programs write other files: $(head -n 20 "$work/diff")"
-for f in sim/rez22.txt sim/rez205.txt sim/rez1.txt fit/rezV1.txt fit/rezV2.txt; do
+for f in sim/rez22.txt sim/rez205.txt sim/rez1.txt sim/D.txt sim/danV2.txt fit/rezV1.txt \
+         fit/rezV2.txt; do
   [ -s "$work/installed/$f" ] || fail "$f was not written"
 done
 # curveplot without a display: its no-display path (exit 1, its message line).

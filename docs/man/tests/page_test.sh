@@ -28,17 +28,19 @@ help_options=$({ echo "$help" | grep -o -- '--[a-z][a-z-]*' || true; printf -- '
 [ "$page_options" = "$help_options" ] ||
   problem "options differ: --help names $(echo $help_options), the page $(echo $page_options)"
 
-# The usage line of --help is a line of the page's SYNOPSIS (blanks aside).
-usage=$(echo "$help" | sed -n 's/^Usage: //p' | tr -d ' ')
+# Each usage line of --help ("Usage: ...", "   or: ...") is a line of the page's SYNOPSIS,
+# blanks aside.
 synopsis=$(MANWIDTH=300 man -l "$page" 2>/dev/null | awk '/^SYNOPSIS/ {on = 1; next} /^[A-Z]/ {on = 0} on' |
            tr -d ' ')
-[ -z "$usage" ] || echo "$synopsis" | grep -x -F -- "$usage" > /dev/null ||
-  problem "the usage line of --help, $usage, is not in the SYNOPSIS: $(echo $synopsis)"
+while read -r usage; do
+  echo "$synopsis" | grep -x -F -- "$usage" > /dev/null ||
+    problem "the usage line of --help, $usage, is not in the SYNOPSIS: $(echo "$synopsis" | tr '\n' ' ')"
+done < <(echo "$help" | sed -n 's/^Usage: //p; s/^ *or: //p' | tr -d ' ')
 
 # Every file --help names is in the page.
-for file in $(echo "$help" | grep -o '[A-Za-z0-9_]*\.txt' | sort -u); do
+while read -r file; do
   grep -q -F "$file" "$page" || problem "--help names $file, the page does not"
-done
+done < <(echo "$help" | grep -o '[A-Za-z0-9_]*\.txt' | sort -u)
 
 # --version is the program's name and the version in the page's title line.
 version=$("$program" --version | tr -d '\r')
