@@ -106,6 +106,57 @@ TEST(Real6Arithmetic, UnlikeSignsDropAlignmentBitsBeforeSubtracting) {
   EXPECT_EQ(add(1.5_r, -1.75_r, f), -0.25_r);
 }
 
+// Sums of unlike signs where the add rule's cut of the smaller operand to eight guard bits
+// decides the last bit: the exactly rounded difference, and the same rule with one guard
+// bit more, both give another result. The shift k between the exponents runs from 10 to
+// 40; at k = 40 the smaller operand vanishes below the guard bits.
+struct AddCase {
+  const char* name;
+  Bytes a, b, sum;
+};
+
+const AddCase kUnlikeSignSums[] = {
+    {"k22",
+     {0x4B, 0x00, 0x00, 0xA8, 0xA3, 0x15},
+     {0x35, 0x69, 0x2B, 0xE0, 0x53, 0xA7},
+     {0x4B, 0xB1, 0x62, 0xA5, 0xA3, 0x15}},
+    {"k10",
+     {0x53, 0x7F, 0x83, 0x01, 0xD3, 0x14},
+     {0x49, 0x03, 0xF6, 0xD6, 0xF3, 0xED},
+     {0x53, 0xC2, 0x8D, 0x84, 0x97, 0x14}},
+    {"k17LargerNegative",
+     {0x8F, 0x5E, 0x74, 0xA0, 0x4A, 0xA7},
+     {0x7E, 0xEC, 0x01, 0xE5, 0xA8, 0x0A},
+     {0x8F, 0xEC, 0x1F, 0x5B, 0x4A, 0xA7}},
+    {"k31",
+     {0x93, 0x92, 0x9D, 0x12, 0x98, 0x62},
+     {0x74, 0xBA, 0x2B, 0x79, 0xC0, 0xC6},
+     {0x93, 0x05, 0x9C, 0x12, 0x98, 0x62}},
+    {"k38",
+     {0x82, 0x52, 0x6B, 0xC5, 0xD1, 0x72},
+     {0x5C, 0x50, 0xC9, 0x4E, 0x21, 0xA0},
+     {0x82, 0x50, 0x6B, 0xC5, 0xD1, 0x72}},
+    {"k40SmallerVanishes",
+     {0x6B, 0x32, 0xBC, 0xA9, 0xA8, 0xAA},
+     {0x43, 0x1F, 0x6F, 0x15, 0xFD, 0x00},
+     {0x6B, 0x32, 0xBC, 0xA9, 0xA8, 0xAA}},
+};
+
+class UnlikeSignSumTest : public testing::TestWithParam<AddCase> {};
+
+TEST_P(UnlikeSignSumTest, FollowsTheAddRuleInEitherOrder) {
+  const AddCase& c = GetParam();
+  Fault f = Fault::none;
+  EXPECT_EQ(add(Real6::fromBytes(c.a), Real6::fromBytes(c.b), f).toBytes(), c.sum);
+  EXPECT_EQ(add(Real6::fromBytes(c.b), Real6::fromBytes(c.a), f).toBytes(), c.sum);
+  EXPECT_EQ(f, Fault::none);
+}
+
+INSTANTIATE_TEST_SUITE_P(Real6Arithmetic, UnlikeSignSumTest, testing::ValuesIn(kUnlikeSignSums),
+                         [](const testing::TestParamInfo<AddCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST(Real6Arithmetic, Faults) {
   struct Case {
     const char* what;
