@@ -1,14 +1,16 @@
 #include "numtext/functions.h"
 
-#include <quadmath.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "numtext/widefloat.h"
+
 namespace numtext {
 
 namespace {
+
+using wide::Quad;
 
 // 127 ln 2, where e^|x| reaches 2^127, just above the largest Real6.
 constexpr long double k127Ln2 = 88.029691931113054295988488527593L;
@@ -34,8 +36,8 @@ long double toLongDouble(Real6 x) {
   return x.isNegative() ? -m : m;
 }
 
-__float128 toQuad(Real6 x) {
-  const __float128 m = ldexpq(static_cast<__float128>(x.significand()), x.exponent() - 168);
+Quad toQuad(Real6 x) {
+  const Quad m = wide::ldexpOf(static_cast<Quad>(x.significand()), x.exponent() - 168);
   return x.isNegative() ? -m : m;
 }
 
@@ -83,13 +85,13 @@ Real6 nearest(Real6 x, DoubleFn doubleFn, LongFn longFn, QuadFn quadFn, Fault& f
   if (const Approximation a = split(v); decides(a.magnitude, 64 - 40, 16)) {
     return roundScaled(a.negative, a.magnitude, a.binaryExponent, fault);
   }
-  const __float128 q = quadFn(toQuad(x));
+  const Quad q = quadFn(toQuad(x));
   int e = 0;
-  const __float128 f = frexpq(fabsq(q), &e);
+  const Quad f = wide::frexpOf(wide::fabsOf(q), &e);
   // 100 bits of the quadruple value, cut off; far more than the rounding needs.
-  const __float128 scaled = ldexpq(f, 100);
-  const auto hi = static_cast<std::uint64_t>(ldexpq(scaled, -64));
-  const auto lo = static_cast<std::uint64_t>(scaled - ldexpq(static_cast<__float128>(hi), 64));
+  const Quad scaled = wide::ldexpOf(f, 100);
+  const auto hi = static_cast<std::uint64_t>(wide::ldexpOf(scaled, -64));
+  const auto lo = static_cast<std::uint64_t>(scaled - wide::ldexpOf(static_cast<Quad>(hi), 64));
   return roundScaled(q < 0, (Uint128{hi} << 64) | lo, e - 100, fault);
 }
 
@@ -123,8 +125,8 @@ Real6 sine(Real6 x) {
   if (x.exponent() < kSmallExponent) return x;
   Fault unused = Fault::none;
   return nearest(
-      x, [](double v) { return std::sin(v); }, [](long double v) { return sinl(v); },
-      [](__float128 v) { return sinq(v); }, unused);
+      x, [](double v) { return std::sin(v); }, [](long double v) { return wide::sinOf(v); },
+      [](Quad v) { return wide::sinOf(v); }, unused);
 }
 
 Real6 naturalLog(Real6 x, Fault& fault) {
@@ -133,8 +135,8 @@ Real6 naturalLog(Real6 x, Fault& fault) {
     return Real6();
   }
   const Real6 r = nearest(
-      x, [](double v) { return std::log(v); }, [](long double v) { return logl(v); },
-      [](__float128 v) { return logq(v); }, fault);
+      x, [](double v) { return std::log(v); }, [](long double v) { return wide::logOf(v); },
+      [](Quad v) { return wide::logOf(v); }, fault);
   constexpr int kSmallExponent = Real6::kBias - 26;  // |result| < 2^-26
   if (r.exponent() < kSmallExponent) return Real6();
   return r;
@@ -148,8 +150,8 @@ Real6 exponential(Real6 x, Fault& fault) {
   }
   auto expNearest = [&fault](Real6 arg) {
     return nearest(
-        arg, [](double a) { return std::exp(a); }, [](long double a) { return expl(a); },
-        [](__float128 a) { return expq(a); }, fault);
+        arg, [](double a) { return std::exp(a); }, [](long double a) { return wide::expOf(a); },
+        [](Quad a) { return wide::expOf(a); }, fault);
   };
   if (!x.isNegative()) return expNearest(x);
   // Negative arguments within range: the reciprocal of the value for |x|.

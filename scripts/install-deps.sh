@@ -10,6 +10,7 @@ packages=(
   python3 python3-pexpect tmux
   hyperfine time valgrind python3-numpy linux-perf
   dpkg-dev fakeroot lintian man-db groff-base strace
+  emscripten nodejs chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -164,7 +164,7 @@ const fs::path kExamples = kSource / "examples";
 
 Program simulation(const std::string& name, const fs::path& path, const std::string& output) {
   return Program{.name = name,
-                 .path = path,
+                 .path = testsupport::programUnderTest(name, path),
                  .source = kSource / "sim/simulation.cpp",
                  .inputs = {{"dan.txt", kExamples / "sim/dan.txt"}},
                  .output = output,
@@ -189,7 +189,7 @@ Program fit(const std::string& name, const fs::path& path, const std::string& da
   // The same three points for both builds.
   return Program{
       .name = name,
-      .path = path,
+      .path = testsupport::programUnderTest(name, path),
       .source = kSource / "fit/lsqfit.cpp",
       .inputs = {{data, kExamples / "fit/danV1.txt"}},
       .output = report,
@@ -214,7 +214,7 @@ Program curveplot() {
   const Statement readAt = {"void readPlotFile(", "ioCheck()"};
   return Program{
       .name = "curveplot",
-      .path = CURVEPLOT,
+      .path = testsupport::programUnderTest("curveplot", CURVEPLOT),
       .source = kSource / "plot/plot.cpp",
       .inputs = {{"D.txt", kExamples / "plot/D.txt"},
                  {"D2.txt", kExamples / "plot/D2.txt"},

@@ -3,6 +3,7 @@
 // (fault stops, the graphics error, the end of a run).
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -56,12 +57,23 @@ RunResult runInChild(const std::filesystem::path& dir, const std::function<void(
 RunResult runProgram(const std::filesystem::path& program, const std::filesystem::path& dir,
                      const RunOptions& options = {});
 
+// The program `name` of the suite at its built path, or its namesake in the folder named
+// by VIB_PROGRAM_DIR when that is set: the same cases then run against other builds of
+// the programs, such as the WebAssembly ones run by node.
+inline std::filesystem::path programUnderTest(const std::string& name,
+                                              const std::filesystem::path& built) {
+  if (const char* dir = std::getenv("VIB_PROGRAM_DIR"); dir != nullptr && dir[0] != '\0') {
+    return std::filesystem::path(dir) / name;
+  }
+  return built;
+}
+
 // The path of a built program, from the compile definition PROGRAM_DIR of the test.
 inline std::filesystem::path programPath(const std::string& name) {
 #ifdef PROGRAM_DIR
-  return std::filesystem::path(PROGRAM_DIR) / name;
+  return programUnderTest(name, std::filesystem::path(PROGRAM_DIR) / name);
 #else
-  return std::filesystem::path(name);
+  return programUnderTest(name, std::filesystem::path(name));
 #endif
 }
 

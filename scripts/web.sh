@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds every program to WebAssembly from the same sources, into build/web/:
+#   build/web/node/<program>   the program run by node on the current folder's files
+# The node programs behave like the native ones: the same files, standard output and exit
+# code (tests/web/node_exactness.py).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+# Debian's emscripten runs its JavaScript optimizer with node's Debian modules.
+export NODE_PATH=/usr/share/nodejs
+web=build/web
+programs=(vibheun2 vibheun05 vibeuler1 lsqfitv2 lsqfitv1 curveplot)
+[ -f extract/CMakeLists.txt ] && programs+=(vibextract)
+
+build_variant() {
+  local variant=$1
+  emcmake cmake -S . -B "$web/cmake-$variant" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVIB_BUILD_TESTS=OFF -DVIB_STATIC_PROGRAMS=OFF -DVIB_WEB_VARIANT="$variant" >/dev/null
+  cmake --build "$web/cmake-$variant"
+}
+
+# Where a program's module lands in a variant's build tree.
+module_of() {
+  find "$web/cmake-$1" -name "$2.js" -not -path '*/CMakeFiles/*' | head -n 1
+}
+
+echo "== WebAssembly: the programs for node"
+build_variant node
+mkdir -p "$web/node/wasm"
+for program in "${programs[@]}"; do
+  module=$(module_of node "$program")
+  cp "$module" "${module%.js}.wasm" "$web/node/wasm/"
+  # The loader would fetch its .wasm with node's built-in fetch, which cannot read files.
+  cat >"$web/node/$program" <<WRAPPER
+#!/bin/sh
+# $program built to WebAssembly, run by node in the current folder.
+exec node --no-experimental-fetch "\$(dirname "\$0")/wasm/$program.js" "\$@"
+WRAPPER
+  chmod +x "$web/node/$program"
+done

@@ -1,0 +1,305 @@
+#!/usr/bin/python3
+"""The WebAssembly programs run by node (build/web/node) against the native ones.
+
+1. The native whole-program tests run again with VIB_PROGRAM_DIR pointing at the node
+   programs: the worked runs, the files known to the byte, the fault tables and the file
+   faults, the fit dialogue through pipes. Left out are the cases that node cannot take
+   part in as a native process does: the break signal sent to the process, an open-file
+   limit below what node itself needs, and curveplot without a display (the node build
+   draws on an unseen screen).
+2. Random inputs, each run by the native program and by its node build in two scratch
+   folders that start alike: exit code, standard output and every file must be equal to
+   the byte.
+3. Random fits against the exact model of the fit report (fit/tests).
+4. sqrt, sin, ln and exp on random operands, and on operands where the double value of
+   the function lies too close to a midpoint between two reals to decide the rounding, so
+   that the wider types decide (quadruple precision is long double in WebAssembly).
+
+Usage: node_exactness.py [--long]   (after scripts/web.sh and the default build)
+"""
+
+import concurrent.futures
+import math
+import os
+import struct
+import random
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), os.pardir, os.pardir))
+NATIVE = os.path.join(ROOT, "build", "default")
+NODE = os.path.join(ROOT, "build", "web", "node")
+JOBS = max(2, len(os.sched_getaffinity(0)))
+
+# Native test binaries and the cases of each that do not apply to the node build.
+GTESTS = [
+    ("sim/tests/sim_tests", "-*BreakTest*"),
+    ("fit/tests/fit_tests", ""),
+    ("tests/faults/file_faults_test", "-*OpenFileLimit*"),
+    ("tests/plot/plot_test", "CurveplotProgram.Options*"),
+]
+# The default run takes a representative part of the slow simulation cases.
+QUICK_FILTERS = {
+    "sim/tests/sim_tests": "*-*BreakTest*:*32767*:SimCrossCheck*",
+    "tests/faults/file_faults_test": "*vibheun2*:*lsqfitv1*:*curveplot_D_txt*-*OpenFileLimit*",
+}
+
+SIMS = [("vibheun2", "rez22.txt"), ("vibheun05", "rez205.txt"), ("vibeuler1", "rez1.txt")]
+FITS = [("lsqfitv1", "danV1.txt"), ("lsqfitv2", "danV2.txt")]
+PLOT_FILES = ["D.txt", "D2.txt", "V1.txt", "V2.txt"]
+
+
+def run_gtests(long_run):
+    failed = []
+
+    def shard(binary, pattern, index, total):
+        env = dict(os.environ, VIB_PROGRAM_DIR=NODE, GTEST_SHARD_INDEX=str(index),
+                   GTEST_TOTAL_SHARDS=str(total))
+        args = [os.path.join(NATIVE, binary)]
+        if pattern:
+            args.append("--gtest_filter=" + pattern)
+        done = subprocess.run(args, env=env, capture_output=True, text=True,
+                              errors="replace")
+        return binary, done.returncode, done.stdout
+
+    work = []
+    for binary, pattern in GTESTS:
+        if not long_run:
+            pattern = QUICK_FILTERS.get(binary, pattern)
+        total = JOBS if "sim" in binary or "faults" in binary else 1
+        work += [(binary, pattern, i, total) for i in range(total)]
+    passed = {}
+    with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
+        for binary, code, out in pool.map(lambda w: shard(*w), work):
+            for line in out.splitlines():
+                if line.startswith("[  PASSED  ]"):
+                    passed[binary] = passed.get(binary, 0) + int(line.split()[3])
+            if code != 0:
+                failed.append(binary)
+                print("\n".join(l for l in out.splitlines() if "FAILED" in l or "Failure" in l))
+    for binary, _ in GTESTS:
+        print(f"  {binary}: {passed.get(binary, 0)} passed")
+    return failed
+
+
+# --- Random inputs, native against node -----------------------------------------------
+
+def number(rng):
+    """A number token: mostly sensible, sometimes wild or malformed."""
+    kind = rng.random()
+    if kind < 0.6:
+        return f"{rng.uniform(-3, 3):.{rng.randint(0, 6)}f}"
+    if kind < 0.8:
+        return f"{rng.choice([1, -1]) * 10 ** rng.uniform(-8, 8):.4g}"
+    if kind < 0.9:
+        return rng.choice(["0", "1", "-1", ".5", "5.", "1E-5", "1e$10", "$1F", "+2"])
+    if kind < 0.97:
+        return f"{10 ** rng.uniform(30, 39):.3e}"
+    return rng.choice(["1,5", "1.2.3", "e5", "-", "12a", "."])
+
+
+def sim_case(rng):
+    values = [f"{10 ** rng.uniform(-1, 1):.4g}", f"{10 ** rng.uniform(-1, 1):.4g}",
+              f"{10 ** rng.uniform(-2.3, 0.7):.4g}", f"{10 ** rng.uniform(-2.3, 0.7):.4g}",
+              f"{rng.uniform(-1, 1):.3f}", f"{rng.uniform(-1, 1):.3f}",
+              f"{rng.uniform(-3, 3):.3f}", f"{rng.uniform(-3, 3):.3f}"]
+    for i in range(8):
+        if rng.random() < 0.06:
+            values[i] = number(rng)
+    n = rng.choice([str(rng.randint(1, 300)), str(rng.randint(-5, 2000)),
+                    str(rng.randint(60000, 70000)), number(rng)])
+    separator = rng.choice([" ", "\t", "\r\n", "\n", "  "])
+    end = rng.choice(["\r\n", "\n", "", " rest of the line\r\n7 7\r\n", "\x1a junk"])
+    return {"dan.txt": (separator.join(values + [n]) + end).encode()}, b""
+
+
+def fit_case(rng, data_name):
+    count = rng.randint(1, 16)
+    ts = [number(rng) if rng.random() < 0.05 else f"{rng.uniform(-4, 10):.{rng.randint(0, 3)}f}"
+          for _ in range(count)]
+    vs = [number(rng) if rng.random() < 0.05 else f"{rng.uniform(-50, 50):.3f}"
+          for _ in range(count)]
+    if rng.random() < 0.1:
+        ts = ["0"] * count
+    data = "\r\n".join(ts + vs)
+    if rng.random() < 0.2:
+        data = data[: rng.randint(0, len(data))]
+    answers = [str(rng.choice([count, count, count + 3, 0, -1, 65536 + count]))]
+    for _ in range(rng.randint(1, 3)):
+        answers.append(str(rng.randint(-2, count + 2)))
+    answers.append(str(rng.randint(0, max(0, count - 1))))
+    if rng.random() < 0.1:
+        answers.insert(rng.randint(0, len(answers)), rng.choice(["", "  \t", "3x", "1.0"]))
+    line_end = rng.choice(["\n", "\r\n"])
+    stdin = line_end.join(answers) + (line_end if rng.random() < 0.9 else "")
+    return {data_name: data.encode()}, stdin.encode()
+
+
+def plot_case(rng):
+    files = {}
+    for name in PLOT_FILES:
+        if rng.random() < 0.03:
+            continue  # a missing plot file
+        lines = []
+        for k in range(rng.randint(95, 105)):
+            value = rng.choice([str(rng.randint(-260, 260)), str(rng.randint(-99999, 99999)),
+                                f"{rng.uniform(-3, 3):.2f}"])
+            if rng.random() < 0.005:
+                value = number(rng)
+            lines.append(f"{k * 0.0188:.3f} {value}")
+        files[name] = (rng.choice(["\r\n", "\n"]).join(lines) + "\r\n").encode()
+    return files, rng.choice([b"\n", b"typed text\n", b""])
+
+
+def run_in(program, folder, files, stdin):
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    done = subprocess.run([program], cwd=folder, input=stdin, capture_output=True, timeout=120)
+    contents = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            contents[name] = f.read()
+    return done.returncode, done.stdout, contents
+
+
+def compare(case):
+    name, native, node, files, stdin = case
+    with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
+        expected = run_in(native, a, files, stdin)
+        got = run_in(node, b, files, stdin)
+    if expected == got:
+        return expected[0], None
+    return expected[0], f"{name}: native exit {expected[0]}, node exit {got[0]}; inputs {files!r} {stdin!r}"
+
+
+def random_cases(count, seed):
+    rng = random.Random(seed)
+    cases = []
+    curveplot = os.path.join(NATIVE, "tests", "faults", "curveplot_offscreen")
+    for i in range(count):
+        pick = i % 6
+        if pick < 3:
+            program, _ = SIMS[pick]
+            files, stdin = sim_case(rng)
+            native = os.path.join(NATIVE, "sim", program)
+        elif pick < 5:
+            program, data = FITS[pick - 3]
+            files, stdin = fit_case(rng, data)
+            native = os.path.join(NATIVE, "fit", program)
+        else:
+            program = "curveplot"
+            files, stdin = plot_case(rng)
+            native = curveplot
+        cases.append((f"{program} #{i}", native, os.path.join(NODE, program), files, stdin))
+    return cases
+
+
+# --- The standard functions, native against node ---------------------------------------
+
+def real6_hex(negative, exponent, fraction):
+    data = [exponent] + [(fraction >> (8 * i)) & 0xFF for i in range(5)]
+    if negative:
+        data[5] |= 0x80
+    return "".join(f"{b:02X}" for b in data)
+
+
+def real6_value(negative, exponent, fraction):
+    return (-1) ** negative * (1 + fraction / 2**39) * 2.0 ** (exponent - 129)
+
+
+def undecided_by_double(value):
+    """Whether a double lies within 8 units of its last bit of a midpoint of 40 bits."""
+    if value == 0 or math.isinf(value):
+        return False
+    low = struct.unpack("<Q", struct.pack("<d", abs(value)))[0] & 0x1FFF
+    return abs(low - 0x1000) <= 8
+
+
+def function_operands(count, rng):
+    operands, hard = [], []
+    while len(operands) < count:
+        exponent = rng.choice([rng.randint(1, 255), rng.randint(99, 136), rng.randint(124, 136)])
+        parts = (rng.random() < 0.4, exponent, rng.getrandbits(39))
+        operands.append(real6_hex(*parts))
+    # Operands whose ln, exp or sin in double precision does not decide the rounding.
+    while len(hard) < count // 20:
+        parts = (rng.random() < 0.5, rng.randint(110, 135), rng.getrandbits(39))
+        x = real6_value(*parts)
+        values = [math.sin(x)]
+        if x > 0:
+            values.append(math.log(x))
+        if abs(x) < 88:
+            values.append(math.exp(abs(x)))
+        if any(undecided_by_double(v) for v in values):
+            hard.append(real6_hex(*parts))
+    return operands + hard
+
+
+def compare_functions(count):
+    probe_native = os.path.join(NATIVE, "tests", "web", "functions_probe")
+    probe_node = os.path.join(ROOT, "build", "web", "cmake-node", "web", "tests",
+                              "functions_probe.js")
+    operands = function_operands(count, random.Random(13))
+    data = ("\n".join(operands) + "\n").encode()
+    expected = subprocess.run([probe_native], input=data, capture_output=True).stdout
+    got = subprocess.run(["node", "--no-experimental-fetch", probe_node], input=data,
+                         capture_output=True).stdout
+    differing = [(op, e, g) for op, e, g in
+                 zip(operands, expected.splitlines(), got.splitlines()) if e != g]
+    if len(expected.splitlines()) != len(operands) or len(got.splitlines()) != len(operands):
+        differing.append(("(count)", len(expected.splitlines()), len(got.splitlines())))
+    for d in differing[:10]:
+        print(f"  {d}")
+    print(f"  {len(operands) - len(differing)} of {len(operands)} operands equal")
+    return not differing
+
+
+def main():
+    long_run = "--long" in sys.argv[1:]
+    for needed in [os.path.join(NODE, "vibheun2"), os.path.join(NATIVE, "sim", "vibheun2")]:
+        if not os.path.exists(needed):
+            sys.exit(f"{needed} is missing: run scripts/web.sh and the default build first")
+    failures = []
+
+    print("== node builds: the native whole-program tests")
+    failures += run_gtests(long_run)
+
+    count = 600 if long_run else 60
+    print(f"== node builds: {count} random inputs against the native programs")
+    with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
+        results = list(pool.map(compare, random_cases(count, 13)))
+    codes = {}
+    for code, _ in results:
+        codes[code] = codes.get(code, 0) + 1
+    print("  exit codes: " + ", ".join(f"{c} x{n}" for c, n in sorted(codes.items())))
+    differences = [d for _, d in results if d]
+    for d in differences[:10]:
+        print("  " + d[:2000])
+    print(f"  {count - len(differences)} of {count} equal")
+    if differences:
+        failures.append("random inputs")
+
+    print("== node builds: random fits against the exact model")
+    crosscheck = os.path.join(ROOT, "fit", "tests", "report_crosscheck_test.py")
+    cases = "300" if long_run else "40"
+    done = subprocess.run([sys.executable, crosscheck, os.path.join(NODE, "lsqfitv1"), cases],
+                          capture_output=True, text=True)
+    print("  " + (done.stderr.strip().splitlines() or ["no output"])[-1])
+    if done.returncode != 0:
+        print(done.stderr[-3000:])
+        failures.append("fit cross-check")
+
+    count = 1000000 if long_run else 40000
+    print(f"== node builds: sqrt, sin, ln and exp on {count + count // 20} operands")
+    if not compare_functions(count):
+        failures.append("standard functions")
+
+    if failures:
+        sys.exit("node builds differ: " + ", ".join(failures))
+    print("node builds: all equal")
+
+
+if __name__ == "__main__":
+    main()
