@@ -137,6 +137,12 @@ Fault osWrite(FileHandle handle, const std::uint8_t* data, std::size_t size) {
 }
 
 std::size_t osReserve(FileHandle handle, std::uint64_t offset, std::size_t size) {
+#if defined(__EMSCRIPTEN__)
+  // The WebAssembly builds' file systems take no reservations: every block is written
+  // alone, as on a file system without them.
+  (void)handle, (void)offset, (void)size;
+  return 0;
+#else
   rlimit limit{};
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     if (offset >= limit.rlim_cur) return 0;
@@ -149,6 +155,7 @@ std::size_t osReserve(FileHandle handle, std::uint64_t offset, std::size_t size)
                          static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
   return result == 0 ? size : 0;
+#endif
 }
 
 void osTrimReserve(FileHandle handle) {

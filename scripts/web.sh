@@ -10,8 +10,7 @@ scripts/install-deps.sh
 # Debian's emscripten runs its JavaScript optimizer with node's Debian modules.
 export NODE_PATH=/usr/share/nodejs
 web=build/web
-programs=(vibheun2 vibheun05 vibeuler1 lsqfitv2 lsqfitv1 curveplot)
-[ -f extract/CMakeLists.txt ] && programs+=(vibextract)
+programs=(vibheun2 vibheun05 vibeuler1 lsqfitv2 lsqfitv1 curveplot vibextract)
 
 build_variant() {
   local variant=$1

@@ -8,8 +8,8 @@
    limit below what node itself needs, and curveplot without a display (the node build
    draws on an unseen screen).
 2. Random inputs, each run by the native program and by its node build in two scratch
-   folders that start alike: exit code, standard output and every file must be equal to
-   the byte.
+   folders that start alike: exit code, standard output and error, and every file must be
+   equal to the byte.
 3. Random fits against the exact model of the fit report (fit/tests).
 4. sqrt, sin, ln and exp on random operands, and on operands where the double value of
    the function lies too close to a midpoint between two reals to decide the rounding, so
@@ -38,6 +38,7 @@ GTESTS = [
     ("fit/tests/fit_tests", ""),
     ("tests/faults/file_faults_test", "-*OpenFileLimit*"),
     ("tests/plot/plot_test", "CurveplotProgram.Options*"),
+    ("vibextract/tests/vibextract_tests", ""),
 ]
 # The default run takes a representative part of the slow simulation cases.
 QUICK_FILTERS = {
@@ -152,23 +153,43 @@ def plot_case(rng):
     return files, rng.choice([b"\n", b"typed text\n", b""])
 
 
-def run_in(program, folder, files, stdin):
+def extract_case(rng):
+    """A result file of a random simulation, and vibextract's arguments for it."""
+    program, result = rng.choice(SIMS)
+    files, _ = sim_case(rng)
+    with tempfile.TemporaryDirectory() as folder:
+        run_in(os.path.join(NATIVE, "sim", program), folder, files, b"")
+        path = os.path.join(folder, result)
+        table = open(path, "rb").read() if os.path.exists(path) else b""
+    if rng.random() < 0.1 and table:
+        at = rng.randrange(len(table))
+        table = table[:at] + rng.choice([b"x", b"", b"\r\n", b"-"]) + table[at + 1:]
+    arguments = [result]
+    if rng.random() < 0.3:
+        arguments = ["--scale", rng.choice(["500", "0.5", "1e3", "x"])] + arguments
+    if rng.random() < 0.2:
+        arguments = ["--vscale", rng.choice(["100", "-3", "2.5"])] + arguments
+    return {result: table}, arguments
+
+
+def run_in(program, folder, files, stdin, arguments=()):
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
-    done = subprocess.run([program], cwd=folder, input=stdin, capture_output=True, timeout=120)
+    done = subprocess.run([program, *arguments], cwd=folder, input=stdin, capture_output=True,
+                          timeout=120)
     contents = {}
     for name in sorted(os.listdir(folder)):
         with open(os.path.join(folder, name), "rb") as f:
             contents[name] = f.read()
-    return done.returncode, done.stdout, contents
+    return done.returncode, done.stdout, done.stderr, contents
 
 
 def compare(case):
-    name, native, node, files, stdin = case
+    name, native, node, files, stdin, arguments = case
     with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
-        expected = run_in(native, a, files, stdin)
-        got = run_in(node, b, files, stdin)
+        expected = run_in(native, a, files, stdin, arguments)
+        got = run_in(node, b, files, stdin, arguments)
     if expected == got:
         return expected[0], None
     return expected[0], f"{name}: native exit {expected[0]}, node exit {got[0]}; inputs {files!r} {stdin!r}"
@@ -179,7 +200,8 @@ def random_cases(count, seed):
     cases = []
     curveplot = os.path.join(NATIVE, "tests", "faults", "curveplot_offscreen")
     for i in range(count):
-        pick = i % 6
+        pick = i % 7
+        arguments = []
         if pick < 3:
             program, _ = SIMS[pick]
             files, stdin = sim_case(rng)
@@ -188,11 +210,17 @@ def random_cases(count, seed):
             program, data = FITS[pick - 3]
             files, stdin = fit_case(rng, data)
             native = os.path.join(NATIVE, "fit", program)
-        else:
+        elif pick == 5:
             program = "curveplot"
             files, stdin = plot_case(rng)
             native = curveplot
-        cases.append((f"{program} #{i}", native, os.path.join(NODE, program), files, stdin))
+        else:
+            program = "vibextract"
+            files, arguments = extract_case(rng)
+            stdin = b""
+            native = os.path.join(NATIVE, "vibextract", program)
+        cases.append((f"{program} #{i}", native, os.path.join(NODE, program), files, stdin,
+                      arguments))
     return cases
 
 
@@ -266,7 +294,7 @@ def main():
     print("== node builds: the native whole-program tests")
     failures += run_gtests(long_run)
 
-    count = 600 if long_run else 60
+    count = 700 if long_run else 70
     print(f"== node builds: {count} random inputs against the native programs")
     with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
         results = list(pool.map(compare, random_cases(count, 13)))
