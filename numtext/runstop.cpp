@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -32,6 +33,15 @@ void faultStop(Fault code, SourcePlace where) {
   std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", exitCode(code) & 0xFF,
                 sourceFileNumber(where.file), static_cast<unsigned>(where.line & 0xFFFF));
   platform::exitProcess(code, text);
+}
+
+void refuseRun(std::string_view program, std::string_view why, Fault code, SourcePlace where) {
+  platform::errorWrite(std::string(program) + ": " + std::string(why) + "\n");
+  faultStop(code, where);
+}
+
+std::string faultCauseText(Fault code) {
+  return std::string(platform::faultCause(code)) + " (" + std::to_string(exitCode(code)) + ")";
 }
 
 void finishRun() { platform::exitProcess(Fault::none); }

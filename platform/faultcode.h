@@ -4,6 +4,8 @@
 // numbers; the README's table of exit codes lists the same codes.
 #pragma once
 
+#include <string_view>
+
 namespace platform {
 
 enum class Fault : int {
@@ -33,5 +35,38 @@ enum class Fault : int {
 };
 
 constexpr int exitCode(Fault fault) { return static_cast<int>(fault); }
+
+struct FaultCause {
+  Fault fault;
+  std::string_view text;
+};
+
+// The causes in a few words, as the README's table of exit codes names them.
+inline constexpr FaultCause kFaultCauses[] = {
+    {Fault::graphicsNotStarted, "graphics cannot start"},
+    {Fault::fileNotFound, "file not found"},
+    {Fault::pathNotFound, "path not found"},
+    {Fault::tooManyOpenFiles, "too many open files"},
+    {Fault::accessDenied, "access denied"},
+    {Fault::diskFull, "disk full"},
+    {Fault::fileNotOpen, "file not open"},
+    {Fault::notOpenForReading, "file not open for reading"},
+    {Fault::notOpenForWriting, "file not open for writing"},
+    {Fault::badNumber, "bad number"},
+    {Fault::writeProtected, "write-protected disk"},
+    {Fault::driveNotReady, "drive not ready"},
+    {Fault::generalFailure, "input/output error"},
+    {Fault::divisionByZero, "division by zero"},
+    {Fault::notEnoughMemory, "not enough memory"},
+    {Fault::overflow, "real out of range"},
+    {Fault::invalidOperation, "invalid operation"},
+};
+
+constexpr std::string_view faultCause(Fault fault) {
+  for (const FaultCause& cause : kFaultCauses) {
+    if (cause.fault == fault) return cause.text;
+  }
+  return "system error";
+}
 
 }  // namespace platform

@@ -21,7 +21,6 @@
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
-#include "platform/console.h"
 #include "vibextract/extract.h"
 
 namespace {
@@ -101,35 +100,6 @@ std::int32_t fitCount = 0;
 
 // --- Messages -------------------------------------------------------------------------
 
-struct FaultCause {
-  Fault code;
-  std::string_view text;
-};
-
-// The causes of the exit-code table, for the message line.
-constexpr FaultCause kFaultCauses[] = {
-    {Fault::fileNotFound, "file not found"},
-    {Fault::pathNotFound, "path not found"},
-    {Fault::tooManyOpenFiles, "too many open files"},
-    {Fault::accessDenied, "access denied"},
-    {Fault::diskFull, "disk full"},
-    {Fault::fileNotOpen, "file not open"},
-    {Fault::notOpenForReading, "file not open for reading"},
-    {Fault::notOpenForWriting, "file not open for writing"},
-    {Fault::badNumber, "bad number"},
-    {Fault::writeProtected, "write-protected disk"},
-    {Fault::driveNotReady, "drive not ready"},
-    {Fault::generalFailure, "input/output error"},
-};
-
-std::string causeOf(Fault code) {
-  std::string cause = "error";
-  for (const FaultCause& entry : kFaultCauses) {
-    if (entry.code == code) cause = entry.text;
-  }
-  return cause + " (" + std::to_string(platform::exitCode(code)) + ")";
-}
-
 // A piece of the file's own text in a message: printable characters only, cut short.
 std::string quoted(std::string_view text) {
   constexpr std::size_t kShown = 24;
@@ -145,8 +115,7 @@ std::string quoted(std::string_view text) {
 // The one line on standard error that says why, then the stop line and the exit code.
 [[noreturn]] void refuse(Fault code, const std::string& why,
                          SourcePlace where = SourcePlace::current()) {
-  platform::errorWrite("vibextract: " + why + "\n");
-  numtext::faultStop(code, where);
+  numtext::refuseRun("vibextract", why, code, where);
 }
 
 // A bad table line: the file and the line number, then why.
@@ -159,7 +128,7 @@ std::string quoted(std::string_view text) {
 void checkInput(std::string_view file, SourcePlace where = SourcePlace::current()) {
   if (numtext::pendingIoFault == 0) return;
   const auto code = static_cast<Fault>(numtext::pendingIoFault);
-  refuse(code, std::string(file) + ": " + causeOf(code), where);
+  refuse(code, std::string(file) + ": " + numtext::faultCauseText(code), where);
 }
 
 // "D.txt, D2.txt are" for the outputs first..last - 1, with the verb for one or more.
@@ -177,7 +146,8 @@ void checkOutput(Output index, bool created, SourcePlace where = SourcePlace::cu
   if (numtext::pendingIoFault == 0) return;
   const auto code = static_cast<Fault>(numtext::pendingIoFault);
   const std::string name(kOutputNames[index]);
-  std::string why = (created ? "writing " : "cannot create ") + name + ": " + causeOf(code);
+  std::string why =
+      (created ? "writing " : "cannot create ") + name + ": " + numtext::faultCauseText(code);
   if (index > 0) why += "; " + outputsAre(0, index) + " complete";
   if (created) why += "; " + name + " is incomplete";
   const int firstUnwritten = created ? index + 1 : index;
