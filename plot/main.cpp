@@ -1,21 +1,97 @@
-// curveplot: shows the plot of D.txt, D2.txt, V1.txt and V2.txt until Enter is pressed.
+// curveplot: shows the plot of D.txt, D2.txt, V1.txt and V2.txt until Enter is pressed;
+// with --png FILE [--scale K] it writes the same plot as a picture instead, without a
+// display and without waiting.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "numtext/options.h"
 #include "numtext/runstop.h"
+#include "numtext/tokens.h"
+#include "platform/grkit.h"
+#include "platform/grkit/picture.h"
 #include "plot/plot.h"
 
 namespace {
 
+using numtext::Fault;
+using platform::grkit::kScreenHeight;
+using platform::grkit::kScreenWidth;
+
 constexpr char kHelp[] =
+    "   or: curveplot --png FILE [--scale K]\n"
     "Plots the displacements of the two masses against time in a window.\n"
     "Reads D.txt, D2.txt, V1.txt and V2.txt in the current folder: 100 lines\n"
     "of a time and an integer each. Waits for Enter (or the window closed).\n"
+    "With --png, writes the plot to FILE as a PNG picture of 640 K x 480 K pixels\n"
+    "(K = 1 to 8, default 1) instead, without a display and without waiting.\n"
     "Exit code 0; 1 when no display can be opened; a fault code after a\n"
     "\"Runtime error\" line.\n";
+
+struct PictureRequest {
+  std::string file;
+  int scale = 1;
+};
+
+[[noreturn]] void refuse(Fault code, const std::string& why,
+                         numtext::SourcePlace where = numtext::SourcePlace::current()) {
+  numtext::refuseRun("curveplot", why, code, where);
+}
+
+// --png FILE and --scale K (with --png only); other arguments are ignored.
+std::optional<PictureRequest> readPictureRequest(int argc, char** argv) {
+  std::optional<PictureRequest> request;
+  int scale = 1;
+  for (int a = 1; a < argc; ++a) {
+    const std::string_view argument = argv[a];
+    if (argument == "--png") {
+      if (a + 1 == argc) refuse(Fault::fileNotFound, "--png needs the name of the picture file");
+      request = PictureRequest{argv[++a]};
+    } else if (argument == "--scale") {
+      const std::string_view token = a + 1 < argc ? argv[++a] : "";
+      const std::optional<std::int32_t> k = numtext::convertIntegerToken(token);
+      if (!k || *k < 1 || *k > platform::grkit::kLargestPictureScale) {
+        refuse(Fault::badNumber,
+               "--scale \"" + std::string(token) + "\" is not a whole number from 1 to 8");
+      }
+      scale = *k;
+    }
+  }
+  if (request) request->scale = scale;
+  return request;
+}
+
+// The plot drawn on the offscreen screen, then written as the picture. A stop while the
+// plot files are read leaves no picture; a picture that cannot be written is a stop with
+// its fault.
+[[noreturn]] void runPlotPicture(const PictureRequest& request) {
+  platform::grkit::useOffscreen();
+  plot::drawPlot();
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  for (std::int16_t y = 0; y < kScreenHeight; ++y) {
+    for (std::int16_t x = 0; x < kScreenWidth; ++x) {
+      pixels.push_back(static_cast<std::uint8_t>(platform::grkit::getPixel(x, y)));
+    }
+  }
+  plot::closePlotFiles();
+  platform::grkit::closeGraph();
+  const Fault fault = platform::grkit::writePicture(request.file, pixels, kScreenWidth,
+                                                    kScreenHeight, request.scale);
+  if (fault != Fault::none) {
+    refuse(fault, "cannot write " + request.file + ": " + numtext::faultCauseText(fault));
+  }
+  numtext::finishRun();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   numtext::startRun();
   numtext::answerStandardOptions(argc, argv, {"curveplot", VIB_VERSION, kHelp});
+  const std::optional<PictureRequest> picture = readPictureRequest(argc, argv);
+  if (picture) runPlotPicture(*picture);
   plot::runPlot();
 }

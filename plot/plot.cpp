@@ -151,7 +151,7 @@ void closePlotFiles() {
   ioCheck();
 }
 
-void runPlot() {
+void drawPlot() {
   graphDriver = kDetect;
   initGraph(graphDriver, graphMode, "");  // the kit finds its font by itself
   drawAxes();
@@ -161,6 +161,10 @@ void runPlot() {
   drawLegend();
   drawGrid();
   copyScreenBlock();
+}
+
+void runPlot() {
+  drawPlot();
   waitForEnter();
   closePlotFiles();
   closeGraph();

@@ -36,6 +36,10 @@ void readPlotFile(numtext::TextFile& file, ValueTable& values);
 // Closes D.txt, D2.txt, V1.txt and V2.txt in this order.
 void closePlotFiles();
 
+// The plot on the kit's screen: graphics start, axes, the plot files loaded, curves,
+// legend, grid and the block copy. The plot files stay open.
+void drawPlot();
+
 // The program: draws the plot, waits for Enter, and ends the run with exit code 0.
 [[noreturn]] void runPlot();
 
