@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?build folder}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python=/usr/bin/python3
+python=$(cat "$build/python-interpreter")
 
 mkdir -p "$work/n199" "$work/n32767" "$work/fit16" "$work/fit32767" "$work/peer32767"
 printf '1 1 0.098 0.196 0 0 0 0 199\r\n' > "$work/n199/dan.txt"

@@ -10,7 +10,7 @@ cmake --build --preset bench
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo
 build/bench/bench/real6_bench --benchmark_min_time=0.2 --benchmark_format=json 2>/dev/null |
-  /usr/bin/python3 -c '
+  "$(cat build/bench/python-interpreter)" -c '
 import json, sys
 rows = {}
 for b in json.load(sys.stdin)["benchmarks"]:

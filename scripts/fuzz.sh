@@ -8,10 +8,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 shift || true
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-  targets=($(sed -n 's/^foreach(target \(.*\))$/\1/p' tests/fuzz/CMakeLists.txt))
-fi
 cmake --preset fuzz >/dev/null
+if [ ${#targets[@]} -eq 0 ]; then
+  mapfile -t targets < build/fuzz/fuzz-targets  # written by the configure step
+fi
 cmake --build --preset fuzz --target "${targets[@]}"
 root=$(pwd)
 for t in "${targets[@]}"; do

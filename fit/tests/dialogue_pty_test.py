@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """The fit dialogue through a pseudo-terminal: the screen clear, the echo of the line
 editor, Backspace, the 126-character limit, blank answers, a refused degree, Ctrl-C, and
 the terminal's mode put back on every way out; the keys that real terminals send as

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """The fit dialogue as a terminal shows it: the program runs in a detached terminal of
 20 columns, keys are sent to it, and the screen's rows are compared. Shows the screen
 clear and Backspace erasing characters across the right edge of the screen.

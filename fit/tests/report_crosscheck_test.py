@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Reports of the fit program against a model of the fit computed with real6_model.py:
 random point sets (plain, negative, clustered and so ill-conditioned, large, tiny
 abscissae), each run through the program and compared byte for byte with the model's

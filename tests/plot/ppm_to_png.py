@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """ppm_to_png.py IN.ppm OUT.png: converts plotshot's image to PNG (for the README's
 picture: plotshot examples/plot /tmp/plot.ppm, then this script to docs/curveplot.png)."""
 

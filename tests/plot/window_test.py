@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """curveplot in a real window, on a virtual X display started by this test.
 
 Usage: window_test.py CURVEPLOT PLOTSHOT EXAMPLES_FOLDER
