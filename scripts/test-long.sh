@@ -9,5 +9,5 @@ cmake --preset default
 cmake --build --preset default
 ctest --preset long
 scripts/web.sh
-tests/web/node_exactness.py --long
+"$(cat build/default/python-interpreter)" tests/web/node_exactness.py --long
 scripts/fuzz.sh "${FUZZ_SECONDS:-600}"

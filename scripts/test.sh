@@ -23,7 +23,7 @@ ctest --preset asan
 
 echo "== the programs built to WebAssembly"
 scripts/web.sh
-tests/web/node_exactness.py
+"$(cat build/default/python-interpreter)" tests/web/node_exactness.py
 
 echo "== fuzz targets, briefly"
 scripts/fuzz.sh "${FUZZ_SECONDS:-15}"

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """The WebAssembly programs run by node (build/web/node) against the native ones.
 
 1. The native whole-program tests run again with VIB_PROGRAM_DIR pointing at the node
