@@ -38,6 +38,11 @@ const std::array<Rgb, 16> kPalette = {{
     {0xFF, 0xFF, 0xFF},  // white
 }};
 
+void graphicsNotStarted() {
+  consoleWrite("Graphics Error: Graphics not initialized (use InitGraph)\r\n");
+  exitProcess(Fault::graphicsNotStarted);
+}
+
 namespace {
 
 // The script font's metrics, in glyph units. At size 1 one unit is 3/5 of a pixel; the
@@ -85,9 +90,7 @@ Setup setup;
 Kit kit;
 
 void requireGraphics() {
-  if (kit.on) return;
-  consoleWrite("Graphics Error: Graphics not initialized (use InitGraph)\r\n");
-  exitProcess(Fault::graphicsNotStarted);
+  if (!kit.on) graphicsNotStarted();
 }
 
 void plot(std::int64_t x, std::int64_t y) {

@@ -1,17 +1,27 @@
 #include "platform/grkit/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/console.h"
 #include "platform/grkit.h"
+#include "platform/grkit/display.h"
 
 namespace platform::grkit {
 
 namespace {
 
 SDL_Window* window = nullptr;
+Window xWindow = 0;       // the window on an X display, 0 on another desktop
+bool shown = false;       // the window has been opened and drawn
+bool gone = false;        // destroyed from outside: it can only be given up
+std::string displayName;  // the display the window is on, for messages
 int frameWidth = 0;
 int frameHeight = 0;
 const std::uint8_t* frame = nullptr;
@@ -20,31 +30,112 @@ int fittingScale(int areaWidth, int areaHeight) {
   return std::max(1, std::min(areaWidth / frameWidth, areaHeight / frameHeight));
 }
 
-bool isSet(const char* name) {
+std::string setting(const char* name) {
   const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// The display libraries write their complaints to standard error: while they are asked
+// to connect, standard error goes nowhere, and the reason is told in one line instead.
+int savedStandardError = -1;
+
+void quietStandardError() {
+  savedStandardError = ::dup(STDERR_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    ::dup2(null, STDERR_FILENO);
+    ::close(null);
+  }
+}
+
+void restoreStandardError() {
+  if (savedStandardError < 0) return;
+  ::dup2(savedStandardError, STDERR_FILENO);
+  ::close(savedStandardError);
+  savedStandardError = -1;
+}
+
+extern "C" void ignoreLogLine(void*, int, SDL_LogPriority, const char*) {}
+
+// An error of a request: one on the window (it was destroyed from outside) ends the
+// wait; the others are the library's own to mind. No error ends the process.
+extern "C" int onXError(Display*, XErrorEvent* error) {
+  if (shown && xWindow != 0 && error->resourceid == xWindow &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    gone = true;
+  }
+  return 0;
+}
+
+// The connection to the X server is lost (the window killed from outside, the server
+// ended). Once the picture was shown this ends the wait as closing the window does, and
+// nothing is left of the run but its end; before, graphics could not start.
+extern "C" int onXConnectionLost(Display*) {
+  restoreStandardError();
+  if (shown) exitProcess(Fault::none);
+  errorWrite("graphics: the connection to the X display " + displayName +
+             " was lost before the window was shown\n");
+  graphicsNotStarted();
+}
+
+// Which desktops announce a display that is there: the drivers to ask for ("x11",
+// "wayland"), or the reasons why there is none.
+std::string findDrivers(std::string& why) {
+  const std::string x = setting("DISPLAY");
+  const std::string wayland = setting("WAYLAND_DISPLAY");
+  if (x.empty() && wayland.empty()) {
+    why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return "";
+  }
+  std::string drivers;
+  std::string reasons;
+  if (!x.empty()) {
+    const DisplayCheck check = checkXDisplay(x);
+    if (check.serverThere) {
+      drivers = "x11";
+      displayName = x;
+    }
+    reasons = check.why;
+  }
+  if (!wayland.empty()) {
+    const DisplayCheck check = checkWaylandDisplay(wayland, setting("XDG_RUNTIME_DIR"));
+    if (check.serverThere) {
+      drivers += drivers.empty() ? "wayland" : ",wayland";
+      if (displayName.empty()) displayName = wayland;
+    }
+    if (!check.why.empty()) reasons += (reasons.empty() ? "" : "; ") + check.why;
+  }
+  why = reasons;
+  return drivers;
 }
 
 }  // namespace
 
 bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& why) {
-  // Only the desktops that announce a display are tried (unless SDL_VIDEODRIVER names
-  // one): nothing else may take over the screen, and nothing prints its own complaints.
-  std::string drivers;
-  if (isSet("DISPLAY")) drivers = "x11";
-  if (isSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
-  if (drivers.empty() && !isSet("SDL_VIDEODRIVER")) {
-    why = "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    return false;
+  // Only the desktops whose display is there are tried (unless SDL_VIDEODRIVER names
+  // one): nothing else may take over the screen.
+  shown = false;
+  gone = false;
+  xWindow = 0;
+  displayName.clear();
+  if (setting("SDL_VIDEODRIVER").empty()) {
+    const std::string drivers = findDrivers(why);
+    if (drivers.empty()) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C belongs to the console
+  SDL_LogSetOutputFunction(ignoreLogLine, nullptr);
+  // Set before the library connects, so that its own handler passes errors on to these.
+  XSetErrorHandler(onXError);
+  XSetIOErrorHandler(onXConnectionLost);
+  quietStandardError();
   // A busy display server may refuse a connection for a moment: try again for about two
   // seconds before giving up.
   constexpr int kTries = 20;
   for (int tries = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++tries) {
     if (tries == kTries) {
-      why = std::string("no display available (") + SDL_GetError() + ")";
+      restoreStandardError();
+      why = "the display " + displayName + " refused the connection (" + SDL_GetError() + ")";
       return false;
     }
     SDL_Delay(100);
@@ -57,12 +148,17 @@ bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& 
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = fittingScale(usable.w, usable.h);
   window = SDL_CreateWindow("curveplot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             width * scale, height * scale, SDL_WINDOW_RESIZABLE);
+  restoreStandardError();
   if (window == nullptr) {
-    why = std::string("cannot open a window (") + SDL_GetError() + ")";
+    why = "cannot open a window on the display " + displayName + " (" + SDL_GetError() + ")";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  // Never smaller than one whole scale of the picture.
+  SDL_SetWindowMinimumSize(window, width, height);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to learn that the window was destroyed
   showWindow();
+  shown = true;
   return true;
 }
 
@@ -72,6 +168,7 @@ void closeWindow() {
   window = nullptr;
   frame = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  shown = false;
 }
 
 bool windowIsOpen() { return window != nullptr; }
@@ -108,18 +205,46 @@ void showWindow() {
     }
   }
   SDL_UpdateWindowSurface(window);
+  // The library may have put a new window of the desktop in place of the first one to
+  // draw into it.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    xWindow = info.info.x11.window;
+  }
+}
+
+// A window smaller than the picture (a desktop without a window manager ignores the
+// minimum size) is given its minimum size again.
+void keepMinimumSize() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w < frameWidth || h < frameHeight) {
+    SDL_SetWindowSize(window, std::max(w, frameWidth), std::max(h, frameHeight));
+  }
+}
+
+bool destroysTheWindow(const SDL_SysWMmsg* message) {
+  return message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
+         message->msg.x11.event.type == DestroyNotify &&
+         message->msg.x11.event.xdestroywindow.window == xWindow;
 }
 
 WindowEvent pumpWindow(int timeoutMs) {
   if (window == nullptr) return WindowEvent::none;
+  if (gone) return WindowEvent::closed;
   SDL_Event event;
   const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+  if (gone) return WindowEvent::closed;
   if (!got) return WindowEvent::none;
   bool redraw = false;
   do {
     switch (event.type) {
       case SDL_QUIT:
         return WindowEvent::closed;
+      case SDL_SYSWMEVENT:
+        if (destroysTheWindow(event.syswm.msg)) return WindowEvent::closed;
+        break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
@@ -128,6 +253,9 @@ WindowEvent pumpWindow(int timeoutMs) {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            keepMinimumSize();
+            redraw = true;
+            break;
           case SDL_WINDOWEVENT_RESTORED:
             redraw = true;
             break;
@@ -144,8 +272,8 @@ WindowEvent pumpWindow(int timeoutMs) {
         break;
     }
   } while (SDL_PollEvent(&event));
-  if (redraw) showWindow();
-  return WindowEvent::none;
+  if (redraw && !gone) showWindow();
+  return gone ? WindowEvent::closed : WindowEvent::none;
 }
 
 }  // namespace platform::grkit

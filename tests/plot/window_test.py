@@ -6,9 +6,11 @@ Usage: window_test.py CURVEPLOT PLOTSHOT EXAMPLES_FOLDER
 Runs curveplot on the example plot files, captures its window with xwd and compares it,
 after undoing the whole-number scale, pixel for pixel with the offscreen rendering that
 plotshot makes of the same files. Then checks the ways the wait ends: Enter on standard
-input, Enter in the window once standard input has ended, closing the window, Enter and
-Ctrl-C at a terminal; and that a resized window shows the plot letterboxed at the largest
-scale that fits.
+input, Enter in the window once standard input has ended, closing the window, the window
+destroyed or its client killed from outside, the display server gone, Enter and Ctrl-C at
+a terminal; that a resized window shows the plot letterboxed at the largest scale that
+fits, and never gets smaller than the plot; and what a missing display tells: one line
+that names the display and the reason, no retries where no server is.
 
 Exit code 0 when all checks pass, 77 (skipped) when the X tools are not installed.
 """
@@ -18,11 +20,13 @@ import ctypes.util
 import fcntl
 import os
 import shutil
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 
 WIDTH, HEIGHT = 640, 480
@@ -204,30 +208,124 @@ def start_display():
     return server, ":" + number.decode().strip()
 
 
-def start_plot(curveplot, folder, display, stdin, terminal=False):
+def start_plot(curveplot, folder, display, stdin, terminal=False, wayland=None, wrapper=()):
     """Starts curveplot; with `terminal`, `stdin` is a terminal that becomes its
     controlling terminal, so that Ctrl-C typed there reaches it as the break signal."""
     env = {k: v for k, v in os.environ.items()
-           if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    env["DISPLAY"] = display
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
+    if display is not None:
+        env["DISPLAY"] = display
+    if wayland is not None:
+        env["WAYLAND_DISPLAY"] = wayland
 
     def take_terminal():
         os.setsid()
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-    return subprocess.Popen([curveplot], cwd=folder, stdin=stdin, stdout=subprocess.PIPE,
+    return subprocess.Popen([*wrapper, curveplot], cwd=folder, stdin=stdin, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, env=env,
                             preexec_fn=take_terminal if terminal else None)
 
 
-def expect_end(plot, how, typed=None, code=0):
+def expect_end(plot, how, typed=None, code=0, quiet=False):
+    """Waits for the end; with `quiet`, nothing may have reached standard error either."""
     try:
         out, err = plot.communicate(input=typed, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         plot.kill()
         fail(how + ": curveplot did not end")
-    if plot.returncode != code or out:
+    if plot.returncode != code or out or (quiet and err):
         fail("%s: exit code %d, output %r, errors %r" % (how, plot.returncode, out, err))
+
+
+def unused_display():
+    """A display number at which no X server listens."""
+    for number in range(99, 200):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % number):
+            probe = socket.socket(socket.AF_UNIX)
+            try:
+                probe.connect("\0/tmp/.X11-unix/X%d" % number)
+            except OSError:
+                return ":%d" % number
+            finally:
+                probe.close()
+    fail("no free display number")
+
+
+class RefusingServer:
+    """Something at an X display that takes each connection and closes it at once: a
+    server that is there but does not let the program in."""
+
+    def __init__(self, display):
+        self.listener = socket.socket(socket.AF_UNIX)
+        self.listener.bind("\0/tmp/.X11-unix/X" + display[1:])
+        self.listener.listen(64)
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            connection.close()
+
+    def close(self):
+        self.listener.close()
+
+
+def connections_to(trace, display):
+    """How many times the traced run connected to the X socket of `display`."""
+    with open(trace) as f:
+        return sum(1 for line in f if "connect(" in line and "X11-unix/X" + display[1:] in line)
+
+
+GRAPHICS_ERROR = b"Graphics Error: Graphics not initialized (use InitGraph)\r\n"
+
+
+def check_no_display(curveplot, folder):
+    """No display: exit code 1, the kit's line on standard output and one line on standard
+    error that names the display tried and why; no library noise, and no second try at a
+    display where no server is."""
+    display = unused_display()
+    cases = (
+        ("nothing set", None, None, [b"DISPLAY", b"WAYLAND_DISPLAY"]),
+        ("no X server", display, None, [display.encode(), b"No such file or directory"]),
+        ("Wayland without XDG_RUNTIME_DIR", None, "wayland-0",
+         [b"wayland-0", b"XDG_RUNTIME_DIR is not set"]),
+        ("neither display", display, "wayland-0", [display.encode(), b"wayland-0"]),
+    )
+    for what, x, wayland, named in cases:
+        plot = start_plot(curveplot, folder, x, subprocess.DEVNULL, wayland=wayland)
+        out, err = plot.communicate(timeout=TIMEOUT)
+        if plot.returncode != 1 or out != GRAPHICS_ERROR:
+            fail("%s: exit code %d, output %r" % (what, plot.returncode, out))
+        if err.count(b"\n") != 1 or not err.endswith(b"\n") or not all(n in err for n in named):
+            fail("%s: standard error %r should be one line naming %r" % (what, err, named))
+
+    if shutil.which("strace") is None:
+        print("no strace: the count of connections is not checked")
+        return
+    trace = os.path.join(folder, "trace.txt")
+    wrapper = ("strace", "-f", "-qq", "-e", "trace=connect", "-o", trace)
+    plot = start_plot(curveplot, folder, display, subprocess.DEVNULL, wrapper=wrapper)
+    plot.communicate(timeout=TIMEOUT)
+    if plot.returncode != 1:
+        print("strace cannot trace here: the count of connections is not checked")
+        return
+    if connections_to(trace, display) > 2:  # the abstract socket, then the one in /tmp
+        fail("no X server at %s, yet it was tried %d times" % (display, connections_to(trace, display)))
+    # A server that is there but lets nobody in is tried again, for a while.
+    server = RefusingServer(display)
+    try:
+        plot = start_plot(curveplot, folder, display, subprocess.DEVNULL, wrapper=wrapper)
+        out, err = plot.communicate(timeout=TIMEOUT)
+    finally:
+        server.close()
+    if plot.returncode != 1 or out != GRAPHICS_ERROR or err.count(b"\n") != 1:
+        fail("a refusing server: exit code %d, output %r, errors %r" % (plot.returncode, out, err))
+    if connections_to(trace, display) < 4:
+        fail("a refusing server at %s was not tried again" % display)
 
 
 def main():
@@ -245,6 +343,8 @@ def main():
                        stdin=subprocess.DEVNULL)
         reference = read_ppm(reference_path)
 
+        check_no_display(curveplot, folder)
+
         server, display = start_display()
         try:
             # Enter on standard input ends the wait; the window opens at scale 2, the
@@ -258,6 +358,10 @@ def main():
             for size in ((1000, 700), (1300, 1000), (WIDTH, HEIGHT)):
                 xdotool(display, "windowsize", str(window), str(size[0]), str(size[1]))
                 wait_for_match(display, reference, size, "resized to %dx%d" % size)
+            # Smaller than the plot: the window takes its minimum size, one whole scale, again.
+            for size, kept in (((300, 200), (WIDTH, HEIGHT)), ((900, 300), (900, HEIGHT))):
+                xdotool(display, "windowsize", str(window), str(size[0]), str(size[1]))
+                wait_for_match(display, reference, kept, "resized to %dx%d" % size)
             expect_end(plot, "Enter on standard input", b"typed text\n")
 
             # Standard input at its end: the window alone ends the wait, by Enter in it...
@@ -275,7 +379,23 @@ def main():
             plot = start_plot(curveplot, folder, display, subprocess.DEVNULL)
             wait_for_match(display, reference, what="before closing", plot=plot)
             close_window(display, window_id(display))
-            expect_end(plot, "closing the window")
+            expect_end(plot, "closing the window", quiet=True)
+
+            # Destroyed from outside, or its connection killed: the plot was shown, so the
+            # wait ends as by closing, without a word.
+            for action in ("windowclose", "windowkill"):
+                plot = start_plot(curveplot, folder, display, subprocess.DEVNULL)
+                wait_for_match(display, reference, what="before " + action, plot=plot)
+                xdotool(display, action, str(window_id(display)))
+                expect_end(plot, action, quiet=True)
+
+            # The display server gone while the plot is shown.
+            other, other_display = start_display()
+            plot = start_plot(curveplot, folder, other_display, subprocess.DEVNULL)
+            wait_for_match(other_display, reference, what="before the server ends", plot=plot)
+            other.kill()
+            other.wait()
+            expect_end(plot, "the display server gone", quiet=True)
 
             # At a terminal: Enter ends the wait, Ctrl-C ends the run as a break (255).
             for key, code in ((b"\r", 0), (b"\x03", 255)):
