@@ -9,7 +9,7 @@ packages=(
   xvfb x11-apps imagemagick xdotool
   python3 python3-pexpect tmux
   hyperfine time valgrind python3-numpy linux-perf
-  dpkg-dev fakeroot lintian man-db groff-base strace
+  dpkg-dev fakeroot lintian man-db groff-base
   emscripten nodejs chromium chromium-driver python3-selenium
 )
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package: unpacked into a scratch root (dpkg -x), every program there
-# runs on examples/ and writes what the tested build writes; the manual pages render
+# runs on examples/ and writes what the tested build writes (curveplot's picture also the
+# README's picture, pixel for pixel); the manual pages render
 # without a warning; Depends names exactly the packages of the libraries curveplot links,
 # and the font package; files are root's with modes 0755/0644; lintian finds nothing
 # but the licence.
@@ -66,6 +67,7 @@ for p in "${console_programs[@]}"; do
 done
 
 step "the installed programs on examples/, against $reference"
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY)
 run_both() {  # folder, program, stdin file, arguments: runs the installed and the tested program
   local folder=$1 program=$2 input=$3
   shift 3
@@ -76,35 +78,40 @@ run_both() {  # folder, program, stdin file, arguments: runs the installed and t
   local exe_installed=$root/usr/bin/$program
   local exe_tested
   exe_tested=$(find "$reference" -name "$program" -type f -perm -u+x | head -n 1)
-  (cd "$work/installed/$folder" && "$exe_installed" "$@" < "$input" > "$program.out") ||
+  (cd "$work/installed/$folder" && "${no_display[@]}" "$exe_installed" "$@" < "$input" > "$program.out") ||
     fail "installed $program ended with $?"
-  (cd "$work/tested/$folder" && "$exe_tested" "$@" < "$input" > "$program.out") || true
+  (cd "$work/tested/$folder" && "${no_display[@]}" "$exe_tested" "$@" < "$input" > "$program.out") || true
 }
 for p in vibheun2 vibheun05 vibeuler1; do run_both sim "$p" /dev/null; done
 run_both sim vibextract /dev/null rez22.txt
+# curveplot's picture of examples/plot at the scale of the README's picture: the folder holds
+# no font, so it matches that picture only when drawn with the font of hershey-fonts-data.
+readme_picture=$src/docs/curveplot.png
+scale=$(($(identify -format %w "$readme_picture") / 640))
+run_both plot curveplot /dev/null --png plot.png --scale "$scale"
 run_both fit lsqfitv1 "$src/examples/fit/answersV1.txt"
 run_both fit lsqfitv2 "$src/examples/fit/answersV2.txt"
 diff -r "$work/tested" "$work/installed" > "$work/diff" ||
   fail "the installed programs write other files: $(head -n 20 "$work/diff")"
 for f in sim/rez22.txt sim/rez205.txt sim/rez1.txt sim/D.txt sim/danV2.txt fit/rezV1.txt \
-         fit/rezV2.txt; do
+         fit/rezV2.txt plot/plot.png; do
   [ -s "$work/installed/$f" ] || fail "$f was not written"
 done
+differing=$(compare -metric AE "$readme_picture" "$work/installed/plot/plot.png" null: 2>&1) || true
+[ "$differing" = 0 ] ||
+  fail "curveplot --png differs from docs/curveplot.png in $differing pixels (its font $font?)"
 # curveplot without a display: its no-display path (exit 1, its message line).
 out=$(cd "$src/examples/plot" && env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/curveplot" \
         < /dev/null 2>/dev/null) && code=0 || code=$?
 [ "$code" = 1 ] || fail "curveplot without a display ended with $code"
 [ "$(echo "$out" | tr -d '\r')" = "Graphics Error: Graphics not initialized (use InitGraph)" ] ||
   fail "curveplot without a display wrote '$out'"
-# curveplot in a window on a virtual display, ended by Enter: it draws with the font of
-# hershey-fonts-data.
-if command -v xvfb-run > /dev/null && command -v strace > /dev/null; then
-  (cd "$src/examples/plot" && echo | xvfb-run -a strace -f -e trace=openat -o "$work/trace" \
-     "$root/usr/bin/curveplot" > /dev/null) || fail "curveplot in a window ended with $?"
-  grep -F "\"$font\", O_RDONLY" "$work/trace" | grep -v ENOENT > /dev/null ||
-    fail "curveplot did not read $font"
+# curveplot in a window on a virtual display (the SDL2 of its Depends), ended by Enter.
+if command -v xvfb-run > /dev/null; then
+  (cd "$src/examples/plot" && echo | xvfb-run -a "$root/usr/bin/curveplot" > /dev/null) ||
+    fail "curveplot in a window ended with $?"
 else
-  echo "skipped: curveplot in a window needs xvfb-run and strace"
+  echo "skipped: curveplot in a window needs xvfb-run"
 fi
 for p in "${programs[@]}"; do
   "$root/usr/bin/$p" --version | tr -d '\r' | grep -x "$p $(field Version)" > /dev/null ||
