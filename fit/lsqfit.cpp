@@ -1,6 +1,7 @@
 // lsqfitv1 and lsqfitv2: the least-squares polynomial of a degree the user chooses,
 // fitted to the points of the data file. The report holds the normal equations before
-// and after the elimination and the polynomial. One source; the build names the files.
+// and after the elimination and the polynomial. One source; the build names the files
+// (VIB_DATA_FILE, VIB_REPORT_FILE: fit/CMakeLists.txt).
 
 #include <cstdint>
 #include <string>
@@ -40,9 +41,9 @@ using numtext::writeLineEnd;
 using numtext::writeReal;
 using numtext::writeText;
 
-constexpr std::string_view programName = FIT_PROGRAM_NAME;
-constexpr std::string_view dataFileName = FIT_DATA_FILE;
-constexpr std::string_view reportFileName = FIT_REPORT_FILE;
+constexpr std::string_view programName = VIB_PROGRAM_NAME;
+constexpr std::string_view dataFileName = VIB_DATA_FILE;
+constexpr std::string_view reportFileName = VIB_REPORT_FILE;
 
 TextFile dataFile;
 TextFile reportFile;

@@ -90,7 +90,7 @@ std::optional<PictureRequest> readPictureRequest(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   numtext::startRun();
-  numtext::answerStandardOptions(argc, argv, {"curveplot", VIB_VERSION, kHelp});
+  numtext::answerStandardOptions(argc, argv, {VIB_PROGRAM_NAME, VIB_VERSION, kHelp});
   const std::optional<PictureRequest> picture = readPictureRequest(argc, argv);
   if (picture) runPlotPicture(*picture);
   plot::runPlot();

@@ -426,7 +426,7 @@ void writeSummary(std::string_view file, const Scale& scale, const Scale& vscale
 
 int main(int argc, char** argv) {
   numtext::startRun();
-  numtext::answerStandardOptions(argc, argv, {"vibextract", kVersion, kHelp});
+  numtext::answerStandardOptions(argc, argv, {VIB_PROGRAM_NAME, kVersion, kHelp});
   const Settings settings = readSettings(argc, argv);
   const std::string_view file = settings.resultFile;
 
