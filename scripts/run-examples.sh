@@ -32,6 +32,19 @@ show "$work/fit/rezV1.txt"
 show "$work/fit/rezV2.txt"
 
 echo
+echo "== From a run to a picture and a fit: vibheun2 -> vibextract -> curveplot --png, in build/path"
+path="$root/build/path"
+rm -rf "$path" && mkdir -p "$path" && cp examples/sim/dan.txt "$path/"
+summary=$(cd "$path" && "$build/sim/vibheun2" && "$build/vibextract/vibextract" rez22.txt)
+echo "$summary" | tr -d '\r'
+(cd "$path" && "$build/plot/curveplot" --png plot.png)
+count=$(echo "$summary" | tr -d '\r' | sed -n "s/^count to answer in the fits' dialogue: //p")
+(cd "$path" && printf '%s\n3\n' "$count" | "$build/fit/lsqfitv1" > /dev/null)
+echo "---- rezV1.txt of the extracted danV1.txt, $count points, degree 3 (its last line)"
+tail -n 1 "$path/rezV1.txt"
+echo
+
+echo
 echo "== Plot of examples/plot"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -t 0 ]; then
   echo "curveplot opens its window; press Enter here or in the window to end it."
@@ -39,3 +52,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -t 0 ]; then
 else
   echo "No display here: the plot of these files is pictured in $root/docs/curveplot.png."
 fi
+
+echo
+echo "The picture of the run: $path/plot.png"
