@@ -215,16 +215,23 @@ constexpr Real6 divide(Real6 a, Real6 b, Fault& fault) {
     return Real6();
   }
   if (a.isZero()) return Real6();
-  // 41 quotient bits, one beyond the 40 kept; the remainder is never zero when that bit
-  // is set, so adding one half rounds to nearest. Long division in two 64-bit steps.
+  // 41 quotient bits, one beyond the 40 kept, cut: q = floor(m_a * 2^shift / m_b). The
+  // remainder is never zero when the last bit is set, so adding one half rounds to nearest.
   const std::uint64_t ma = a.significand(), mb = b.significand();
   const int shift = ma < mb ? 41 : 40;  // the quotient's leading one at bit 40
-  const std::uint64_t high = (ma << (shift - 24)) / mb;
-  const std::uint64_t rest = (ma << (shift - 24)) % mb;
-  const std::uint64_t quotient = (high << 24) | ((rest << 24) / mb);
+  // The double quotient of the two exact significands, scaled, is within 2^-12 of the
+  // exact one; whole numbers of this size are doubles and rounding keeps the order, so
+  // its whole part is q, or q + 1 when the exact quotient lies just below q + 1. The
+  // remainder m_a * 2^shift - q * m_b, which is then above -m_b, tells: it is exact in
+  // 64-bit arithmetic modulo 2^64. (The significands and the quotient are below 2^63:
+  // signed conversions suffice.)
+  const double estimate = static_cast<double>(static_cast<std::int64_t>(ma)) /
+                          static_cast<double>(static_cast<std::int64_t>(mb)) *
+                          static_cast<double>(std::int64_t{1} << shift);
+  auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(estimate));
+  if (static_cast<std::int64_t>((ma << shift) - q * mb) < 0) --q;
   return roundSignificand(a.isNegative() != b.isNegative(),
-                          a.exponent() - b.exponent() + Real6::kBias - (shift - 40), quotient, 1,
-                          fault);
+                          a.exponent() - b.exponent() + Real6::kBias - (shift - 40), q, 1, fault);
 }
 
 // --- Operators: the arithmetic as the programs write it ------------------------------

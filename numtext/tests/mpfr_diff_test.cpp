@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "numtext/decimal.h"
 #include "numtext/functions.h"
@@ -38,9 +39,26 @@ int roundAway(MpfrOp op, mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) {
   return mpfr_round_nearest_away_end(r, op(r, a, b, MPFR_RNDN));
 }
 
+// One case: the operation against MPFR's correctly rounded result, overflow included.
+void checkCase(const char* name, CoreOp core, MpfrOp op, Real6 x, Real6 y, long& failures) {
+  Number a, b, result;
+  a.set(x);
+  b.set(y);
+  roundAway(op, result.get(), a.get(), b.get());
+  const Expected expected = result.toReal6();
+  Fault fault = Fault::none;
+  const Real6 got = core(x, y, fault);
+  const bool overflow = fault == Fault::overflow;
+  if (overflow != expected.overflow || (!overflow && got != expected.value)) {
+    ++failures;
+    ADD_FAILURE() << name << " " << describe(x) << " , " << describe(y) << ": got " << describe(got)
+                  << (overflow ? " (overflow)" : "") << ", expected " << describe(expected.value)
+                  << (expected.overflow ? " (overflow)" : "");
+  }
+}
+
 void checkBinary(const char* name, CoreOp core, MpfrOp op, long count, bool likeSigns) {
   RandomReals random(0x5EED0000 + static_cast<unsigned>(name[0]));
-  Number a, b, result;
   long failures = 0;
   for (long i = 0; i < count && failures < 10; ++i) {
     // One case in four near the ends of the exponent range.
@@ -61,19 +79,7 @@ void checkBinary(const char* name, CoreOp core, MpfrOp op, long count, bool like
     }
     if (i % 2) std::swap(x, y);
     if (likeSigns && x.isNegative() != y.isNegative()) y = -y;
-    a.set(x);
-    b.set(y);
-    roundAway(op, result.get(), a.get(), b.get());
-    const Expected expected = result.toReal6();
-    Fault fault = Fault::none;
-    const Real6 got = core(x, y, fault);
-    const bool overflow = fault == Fault::overflow;
-    if (overflow != expected.overflow || (!overflow && got != expected.value)) {
-      ++failures;
-      ADD_FAILURE() << name << " " << describe(x) << " , " << describe(y) << ": got "
-                    << describe(got) << (overflow ? " (overflow)" : "") << ", expected "
-                    << describe(expected.value) << (expected.overflow ? " (overflow)" : "");
-    }
+    checkCase(name, core, op, x, y, failures);
   }
 }
 
@@ -81,6 +87,28 @@ TEST(AgainstMpfr, Multiply) {
   checkBinary("multiply", multiply, mpfr_mul, caseCount(1000000), false);
 }
 TEST(AgainstMpfr, Divide) { checkBinary("divide", divide, mpfr_div, caseCount(1000000), false); }
+
+// Significands at the ends of their range and near simple multiples, where quotients are
+// exact or lie close to a whole number of their last bit: every pair of them.
+TEST(AgainstMpfr, DivideNearExactQuotients) {
+  std::vector<std::uint64_t> significands;
+  const std::uint64_t bases[] = {Real6::kHiddenBit, Real6::kHiddenBit * 3 / 2,
+                                 Real6::kHiddenBit * 5 / 4, Real6::kSignificandMask};
+  for (const std::uint64_t base : bases) {
+    for (std::uint64_t i = 0; i < 40; ++i) {
+      significands.push_back(base + i <= Real6::kSignificandMask ? base + i : base - i);
+      if (base - i >= Real6::kHiddenBit) significands.push_back(base - i);
+    }
+  }
+  long failures = 0;
+  for (const std::uint64_t ma : significands) {
+    for (const std::uint64_t mb : significands) {
+      checkCase("divide", divide, mpfr_div, Real6::fromParts(false, 129, ma),
+                Real6::fromParts(true, 140, mb), failures);
+      if (failures >= 10) return;
+    }
+  }
+}
 TEST(AgainstMpfr, AddLikeSigns) { checkBinary("add", add, mpfr_add, caseCount(1000000), true); }
 
 // Sums of unlike signs follow the add rule, not the exactly rounded difference: the
