@@ -5,8 +5,9 @@
    programs: the worked runs, the files known to the byte, the fault tables and the file
    faults, the fit dialogue through pipes. Left out are the cases that node cannot take
    part in as a native process does: the break signal sent to the process, an open-file
-   limit below what node itself needs, and curveplot without a display (the node build
-   draws on an unseen screen).
+   limit below what node itself needs, curveplot without a display (the node build
+   draws on an unseen screen), and the read-only folder, whose run copies the program
+   into the scratch folder (a node program is a script with its module beside it).
 2. Random inputs, each run by the native program and by its node build in two scratch
    folders that start alike: exit code, standard output and error, and every file must be
    equal to the byte.
@@ -34,7 +35,7 @@ JOBS = max(2, len(os.sched_getaffinity(0)))
 
 # Native test binaries and the cases of each that do not apply to the node build.
 GTESTS = [
-    ("sim/tests/sim_tests", "-*BreakTest*"),
+    ("sim/tests/sim_tests", "-*BreakTest*:*ReadOnlyFolder*"),
     ("fit/tests/fit_tests", ""),
     ("tests/faults/file_faults_test", "-*OpenFileLimit*"),
     ("tests/plot/plot_test", "CurveplotProgram.Options*"),
@@ -42,7 +43,7 @@ GTESTS = [
 ]
 # The default run takes a representative part of the slow simulation cases.
 QUICK_FILTERS = {
-    "sim/tests/sim_tests": "*-*BreakTest*:*32767*:SimCrossCheck*",
+    "sim/tests/sim_tests": "*-*BreakTest*:*ReadOnlyFolder*:*32767*:SimCrossCheck*",
     "tests/faults/file_faults_test": "*vibheun2*:*lsqfitv1*:*curveplot_D_txt*-*OpenFileLimit*",
 }
 
