@@ -16,6 +16,19 @@
 
 namespace {
 
+using numtext::answerStandardOptions;
+using numtext::convertIntegerToken;
+using numtext::faultCauseText;
+using numtext::finishRun;
+using numtext::refuseRun;
+using numtext::SourcePlace;
+using numtext::startRun;
+using platform::grkit::closeGraph;
+using platform::grkit::getPixel;
+using platform::grkit::kLargestPictureScale;
+using platform::grkit::useOffscreen;
+using platform::grkit::writePicture;
+
 using numtext::Fault;
 using platform::grkit::kScreenHeight;
 using platform::grkit::kScreenWidth;
@@ -36,8 +49,8 @@ struct PictureRequest {
 };
 
 [[noreturn]] void refuse(Fault code, const std::string& why,
-                         numtext::SourcePlace where = numtext::SourcePlace::current()) {
-  numtext::refuseRun("curveplot", why, code, where);
+                         SourcePlace where = SourcePlace::current()) {
+  refuseRun(VIB_PROGRAM_NAME, why, code, where);
 }
 
 // --png FILE and --scale K (with --png only); other arguments are ignored.
@@ -51,8 +64,8 @@ std::optional<PictureRequest> readPictureRequest(int argc, char** argv) {
       request = PictureRequest{argv[++a]};
     } else if (argument == "--scale") {
       const std::string_view token = a + 1 < argc ? argv[++a] : "";
-      const std::optional<std::int32_t> k = numtext::convertIntegerToken(token);
-      if (!k || *k < 1 || *k > platform::grkit::kLargestPictureScale) {
+      const std::optional<std::int32_t> k = convertIntegerToken(token);
+      if (!k || *k < 1 || *k > kLargestPictureScale) {
         refuse(Fault::badNumber,
                "--scale \"" + std::string(token) + "\" is not a whole number from 1 to 8");
       }
@@ -67,30 +80,30 @@ std::optional<PictureRequest> readPictureRequest(int argc, char** argv) {
 // plot files are read leaves no picture; a picture that cannot be written is a stop with
 // its fault.
 [[noreturn]] void runPlotPicture(const PictureRequest& request) {
-  platform::grkit::useOffscreen();
+  useOffscreen();
   plot::drawPlot();
   std::vector<std::uint8_t> pixels;
   pixels.reserve(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
   for (std::int16_t y = 0; y < kScreenHeight; ++y) {
     for (std::int16_t x = 0; x < kScreenWidth; ++x) {
-      pixels.push_back(static_cast<std::uint8_t>(platform::grkit::getPixel(x, y)));
+      pixels.push_back(static_cast<std::uint8_t>(getPixel(x, y)));
     }
   }
   plot::closePlotFiles();
-  platform::grkit::closeGraph();
-  const Fault fault = platform::grkit::writePicture(request.file, pixels, kScreenWidth,
-                                                    kScreenHeight, request.scale);
+  closeGraph();
+  const Fault fault =
+      writePicture(request.file, pixels, kScreenWidth, kScreenHeight, request.scale);
   if (fault != Fault::none) {
-    refuse(fault, "cannot write " + request.file + ": " + numtext::faultCauseText(fault));
+    refuse(fault, "cannot write " + request.file + ": " + faultCauseText(fault));
   }
-  numtext::finishRun();
+  finishRun();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  numtext::startRun();
-  numtext::answerStandardOptions(argc, argv, {VIB_PROGRAM_NAME, VIB_VERSION, kHelp});
+  startRun();
+  answerStandardOptions(argc, argv, {VIB_PROGRAM_NAME, VIB_VERSION, kHelp});
   const std::optional<PictureRequest> picture = readPictureRequest(argc, argv);
   if (picture) runPlotPicture(*picture);
   plot::runPlot();

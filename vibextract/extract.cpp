@@ -9,6 +9,8 @@ namespace vibextract {
 
 namespace {
 
+using numtext::convertIntegerToken;
+
 using numtext::Uint128;
 
 constexpr int kDecimals = 3;
@@ -95,7 +97,7 @@ std::optional<ExactDecimal> exactDecimal(std::string_view token) {
   }
   int exponent = 0;
   if (pos < token.size()) {  // 'E' or 'e' and its integer
-    exponent = numtext::convertIntegerToken(token.substr(pos + 1)).value_or(0);
+    exponent = convertIntegerToken(token.substr(pos + 1)).value_or(0);
   }
   number.exponent = exponent - digitsAfterPoint + heldZeros;
   if (number.digits == 0) return ExactDecimal{};

@@ -25,13 +25,24 @@
 
 namespace {
 
+using numtext::answerStandardOptions;
 using numtext::closeFile;
+using numtext::convertRealToken;
+using numtext::decimalDigits;
+using numtext::Fault;
+using numtext::faultCauseText;
+using numtext::finishRun;
+using numtext::formatReal;
 using numtext::ioCheck;
 using numtext::openRead;
 using numtext::openWrite;
+using numtext::pendingIoFault;
 using numtext::readLine;
 using numtext::Real6;
+using numtext::refuseRun;
+using numtext::screen;
 using numtext::SourcePlace;
+using numtext::startRun;
 using numtext::TextFile;
 using numtext::writeInteger;
 using numtext::writeLineEnd;
@@ -49,7 +60,6 @@ constexpr std::int32_t kPlotPoints = 100;   // lines that curveplot reads from e
 constexpr std::int32_t kFitPoints = 32767;  // the most points a fit takes
 constexpr std::string_view kLargestPixels = "180";
 
-using numtext::Fault;
 constexpr Fault kNoResultTable = Fault::badNumber;
 constexpr Fault kNoFileNamed = Fault::fileNotFound;
 
@@ -115,7 +125,7 @@ std::string quoted(std::string_view text) {
 // The one line on standard error that says why, then the stop line and the exit code.
 [[noreturn]] void refuse(Fault code, const std::string& why,
                          SourcePlace where = SourcePlace::current()) {
-  numtext::refuseRun("vibextract", why, code, where);
+  refuseRun(VIB_PROGRAM_NAME, why, code, where);
 }
 
 // A bad table line: the file and the line number, then why.
@@ -126,9 +136,9 @@ std::string quoted(std::string_view text) {
 
 // After a statement on the result file: a pending fault stops the run, named.
 void checkInput(std::string_view file, SourcePlace where = SourcePlace::current()) {
-  if (numtext::pendingIoFault == 0) return;
-  const auto code = static_cast<Fault>(numtext::pendingIoFault);
-  refuse(code, std::string(file) + ": " + numtext::faultCauseText(code), where);
+  if (pendingIoFault == 0) return;
+  const auto code = static_cast<Fault>(pendingIoFault);
+  refuse(code, std::string(file) + ": " + faultCauseText(code), where);
 }
 
 // "D.txt, D2.txt are" for the outputs first..last - 1, with the verb for one or more.
@@ -143,11 +153,10 @@ std::string outputsAre(int first, int last) {
 // After a statement on an output: a pending fault stops the run, with what each of the
 // six files holds. `created`: the file was created, so the fault left it incomplete.
 void checkOutput(Output index, bool created, SourcePlace where = SourcePlace::current()) {
-  if (numtext::pendingIoFault == 0) return;
-  const auto code = static_cast<Fault>(numtext::pendingIoFault);
+  if (pendingIoFault == 0) return;
+  const auto code = static_cast<Fault>(pendingIoFault);
   const std::string name(kOutputNames[index]);
-  std::string why =
-      (created ? "writing " : "cannot create ") + name + ": " + numtext::faultCauseText(code);
+  std::string why = (created ? "writing " : "cannot create ") + name + ": " + faultCauseText(code);
   if (index > 0) why += "; " + outputsAre(0, index) + " complete";
   if (created) why += "; " + name + " is incomplete";
   const int firstUnwritten = created ? index + 1 : index;
@@ -166,7 +175,7 @@ struct Number {
 };
 
 std::optional<Number> readNumber(std::string_view token, std::string& whyNot) {
-  const std::optional<Real6> real = numtext::convertRealToken(token);
+  const std::optional<Real6> real = convertRealToken(token);
   if (!real) {
     whyNot = "is not a number or out of range";
     return std::nullopt;
@@ -374,8 +383,8 @@ void writeFitFile(Output output, Column column) {
 
 // A scale as text: its 11 significant digits, without the zeros at the end.
 std::string scaleText(const Scale& scale) {
-  const int exponent = scale.shown.isZero() ? 0 : numtext::decimalDigits(scale.shown).exponent;
-  std::string text = numtext::formatReal(scale.shown, 0, exponent < 10 ? 10 - exponent : 0);
+  const int exponent = scale.shown.isZero() ? 0 : decimalDigits(scale.shown).exponent;
+  std::string text = formatReal(scale.shown, 0, exponent < 10 ? 10 - exponent : 0);
   if (text.find('.') != std::string::npos) {
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.') text.pop_back();
@@ -399,34 +408,34 @@ void writeScaleLine(TextFile& screen, std::string_view columns, const Scale& sca
 
 // What was read and written, and the count to answer in the fits' dialogue.
 void writeSummary(std::string_view file, const Scale& scale, const Scale& vscale) {
-  TextFile& screen = numtext::screen();
-  writeText(screen, file);
-  writeText(screen, ": ");
-  writeInteger(screen, rowCount);
-  writeText(screen, rowCount == 1 ? " row read, t " : " rows read, t ");
-  writeText(screen, table[1].fields[tColumn].view());
-  writeText(screen, " to ");
-  writeText(screen, table[rowCount].fields[tColumn].view());
-  writeLineEnd(screen);
-  writeScaleLine(screen, "y1, y2", scale, " pixels per m", "D.txt, D2.txt");
-  writeScaleLine(screen, "V1, V2", vscale, " pixels per m/s", "V1.txt, V2.txt");
-  writeText(screen, "plot files: ");
-  writeInteger(screen, plotCount);
-  writeText(screen, " points each; danV1.txt, danV2.txt: ");
-  writeInteger(screen, fitCount);
-  writeText(screen, " points");
-  writeLineEnd(screen);
-  writeText(screen, "count to answer in the fits' dialogue: ");
-  writeInteger(screen, fitCount);
-  writeLineEnd(screen);
+  TextFile& console = screen();
+  writeText(console, file);
+  writeText(console, ": ");
+  writeInteger(console, rowCount);
+  writeText(console, rowCount == 1 ? " row read, t " : " rows read, t ");
+  writeText(console, table[1].fields[tColumn].view());
+  writeText(console, " to ");
+  writeText(console, table[rowCount].fields[tColumn].view());
+  writeLineEnd(console);
+  writeScaleLine(console, "y1, y2", scale, " pixels per m", "D.txt, D2.txt");
+  writeScaleLine(console, "V1, V2", vscale, " pixels per m/s", "V1.txt, V2.txt");
+  writeText(console, "plot files: ");
+  writeInteger(console, plotCount);
+  writeText(console, " points each; danV1.txt, danV2.txt: ");
+  writeInteger(console, fitCount);
+  writeText(console, " points");
+  writeLineEnd(console);
+  writeText(console, "count to answer in the fits' dialogue: ");
+  writeInteger(console, fitCount);
+  writeLineEnd(console);
   ioCheck();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  numtext::startRun();
-  numtext::answerStandardOptions(argc, argv, {VIB_PROGRAM_NAME, kVersion, kHelp});
+  startRun();
+  answerStandardOptions(argc, argv, {VIB_PROGRAM_NAME, kVersion, kHelp});
   const Settings settings = readSettings(argc, argv);
   const std::string_view file = settings.resultFile;
 
@@ -457,5 +466,5 @@ int main(int argc, char** argv) {
 
   // 5. The summary.
   writeSummary(file, scale, vscale);
-  numtext::finishRun();
+  finishRun();
 }
