@@ -343,9 +343,12 @@ void writeInputs(const Program& program, const ScratchDir& dir) {
   }
 }
 
-RunResult run(const Program& program, const ScratchDir& dir, RunOptions options) {
+// Runs the program, or `executable` (a copy of it) when given.
+RunResult run(const Program& program, const ScratchDir& dir, RunOptions options,
+              const fs::path& executable = {}) {
   options.input = program.answers;
-  return testsupport::runProgram(program.path, dir.path(), options);
+  return testsupport::runProgram(executable.empty() ? program.path : executable, dir.path(),
+                                 options);
 }
 
 // The output of a run without a fault.
@@ -374,6 +377,7 @@ TEST_P(FileFaultTest, StopsAtTheCheckWithTheCodeAndKeepsWhatWasWritten) {
   const std::string folder = dir.path().string();
   RunOptions options;
   bool readOnly = false, dropRights = false;
+  fs::path executable;
   std::optional<rlim_t> fileLimit, openLimit;
   std::optional<Statement> stopsAt = op.openedAt;
   switch (c.kind.fault) {
@@ -397,6 +401,10 @@ TEST_P(FileFaultTest, StopsAtTheCheckWithTheCodeAndKeepsWhatWasWritten) {
       fs::create_directory(file);
       break;
     case Fault::noPermission:
+      // The unprivileged user may not reach the build folder (a clone in a folder that
+      // only its owner may enter): the program runs from a copy in the scratch folder.
+      fs::copy_file(program.path, dir / "program");
+      executable = dir / "program";
       // A folder nobody may write in, or a file nobody may read in a folder open to all.
       fs::permissions(dir.path(), op.creates ? fs::perms(0555) : fs::perms(0755));
       if (!op.creates) fs::permissions(file, fs::perms::none);
@@ -441,7 +449,7 @@ TEST_P(FileFaultTest, StopsAtTheCheckWithTheCodeAndKeepsWhatWasWritten) {
     if (dropRights && !dropRootRights()) ::_exit(kCannotArrange);
   };
 
-  const RunResult result = run(program, dir, options);
+  const RunResult result = run(program, dir, options, executable);
   if (result.exitCode == kCannotArrange) GTEST_SKIP() << "the fault cannot be arranged here";
   if (result.exitCode == kCannotExec && dropRights) {
     GTEST_SKIP() << "the program cannot be started without root rights";
