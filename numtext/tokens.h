@@ -73,8 +73,23 @@ constexpr std::optional<Real6> convertRealToken(std::string_view token) {
   Fault fault = Fault::none;
   bool sawDigitOrPoint = false;
   int digitsAfterPoint = 0;
+  // While the digits so far make a whole number below 2^40, every step of the rule is
+  // exact in Real6: the number is gathered as an integer and taken into acc once it
+  // would grow beyond that, or at the end.
+  constexpr std::uint64_t kExactLimit = std::uint64_t{1} << Real6::kSignificandBits;
+  std::uint64_t whole = 0;
+  bool wholeInAcc = false;
   auto gather = [&](char ch) {
-    acc = add(multiply(acc, ten, fault), Real6::fromInteger(ch - '0'), fault);
+    const int digit = ch - '0';
+    if (!wholeInAcc) {
+      if (whole * 10 + digit < kExactLimit) {
+        whole = whole * 10 + digit;
+        return;
+      }
+      acc = roundScaled(false, whole, 0, fault);
+      wholeInAcc = true;
+    }
+    acc = add(multiply(acc, ten, fault), Real6::fromInteger(digit), fault);
   };
   for (; pos < token.size() && token[pos] >= '0' && token[pos] <= '9'; ++pos) {
     gather(token[pos]);
@@ -88,6 +103,7 @@ constexpr std::optional<Real6> convertRealToken(std::string_view token) {
       ++digitsAfterPoint;
     }
   }
+  if (!wholeInAcc) acc = roundScaled(false, whole, 0, fault);
   if (!sawDigitOrPoint || fault != Fault::none) return std::nullopt;
 
   int exponent = 0;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "numtext/decimal.h"
@@ -238,6 +239,42 @@ TEST(Real6Literals, ReadLikeTokens) {
   static_assert((9.8_r).toBytes() == Bytes{0x84, 0xCD, 0xCC, 0xCC, 0xCC, 0x1C});
   static_assert(6.28_r > 6_r && 6.28_r < 7_r);
   EXPECT_EQ(2_r, Real6::fromInteger(2));
+}
+
+// Tokens whose digits pass 2^40 = 1099511627776, where the steps acc * 10 + digit begin
+// to round: the value is the rule's, step by step in Real6, however the digits are
+// gathered.
+TEST(RealTokens, DigitsGatheredStepByStepPastFortyBits) {
+  const char* const tokens[] = {
+      "1099511627775",     "1099511627776",
+      "1099511627777",     "10995116277755",
+      "109951162777.65",   "99999999999999999999",
+      "12345678901234567", "0.00000000000000012345678901234567",
+      "1099511627775e5",   ".10995116277771",
+  };
+  for (const char* token : tokens) {
+    Fault fault = Fault::none;
+    Real6 acc;
+    int afterPoint = 0;
+    bool point = false;
+    int exponent = 0;
+    for (const char* c = token; *c != '\0'; ++c) {
+      if (*c == '.') {
+        point = true;
+      } else if (*c == 'e') {
+        exponent = std::atoi(c + 1);
+        break;
+      } else {
+        acc =
+            add(multiply(acc, Real6::fromInteger(10), fault), Real6::fromInteger(*c - '0'), fault);
+        if (point) ++afterPoint;
+      }
+    }
+    const int n = exponent - afterPoint;
+    const Real6 expected =
+        n >= 0 ? multiply(acc, powerOfTen(n), fault) : divide(acc, powerOfTen(-n), fault);
+    EXPECT_EQ(r(token), expected) << token;
+  }
 }
 
 }  // namespace
