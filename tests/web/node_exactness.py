@@ -6,8 +6,9 @@
    faults, the fit dialogue through pipes. Left out are the cases that node cannot take
    part in as a native process does: the break signal sent to the process, an open-file
    limit below what node itself needs, curveplot without a display (the node build
-   draws on an unseen screen), and the read-only folder, whose run copies the program
-   into the scratch folder (a node program is a script with its module beside it).
+   draws on an unseen screen), and the runs without root rights (an unreadable file, a
+   read-only folder), which run a copy of the program from the scratch folder (a node
+   program is a script with its module beside it).
 2. Random inputs, each run by the native program and by its node build in two scratch
    folders that start alike: exit code, standard output and error, and every file must be
    equal to the byte.
@@ -37,14 +38,14 @@ JOBS = max(2, len(os.sched_getaffinity(0)))
 GTESTS = [
     ("sim/tests/sim_tests", "-*BreakTest*:*ReadOnlyFolder*"),
     ("fit/tests/fit_tests", ""),
-    ("tests/faults/file_faults_test", "-*OpenFileLimit*"),
+    ("tests/faults/file_faults_test", "-*OpenFileLimit*:*Unreadable*:*ReadOnlyFolder*"),
     ("tests/plot/plot_test", "CurveplotProgram.Options*"),
     ("vibextract/tests/vibextract_tests", ""),
 ]
 # The default run takes a representative part of the slow simulation cases.
 QUICK_FILTERS = {
     "sim/tests/sim_tests": "*-*BreakTest*:*ReadOnlyFolder*:*32767*:SimCrossCheck*",
-    "tests/faults/file_faults_test": "*vibheun2*:*lsqfitv1*:*curveplot_D_txt*-*OpenFileLimit*",
+    "tests/faults/file_faults_test": "*vibheun2*:*lsqfitv1*:*curveplot_D_txt*-*OpenFileLimit*:*Unreadable*:*ReadOnlyFolder*",
 }
 
 SIMS = [("vibheun2", "rez22.txt"), ("vibheun05", "rez205.txt"), ("vibeuler1", "rez1.txt")]
