@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, and runs the whole test suite: the
 # optimised build, the Debian package, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the WebAssembly builds against the native programs, and a
-# short run of every fuzz target. The long checks run with scripts/test-long.sh.
+# UndefinedBehaviorSanitizer, the WebAssembly builds against the native programs (under
+# node and in headless Chromium), and a short run of every fuzz target. The long checks run with scripts/test-long.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -24,6 +24,7 @@ ctest --preset asan
 echo "== the programs built to WebAssembly"
 scripts/web.sh
 "$(cat build/default/python-interpreter)" tests/web/node_exactness.py
+"$(cat build/default/python-interpreter)" tests/web/browser_test.py
 
 echo "== fuzz targets, briefly"
 scripts/fuzz.sh "${FUZZ_SECONDS:-15}"

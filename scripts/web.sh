@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds every program to WebAssembly from the same sources, into build/web/:
+#   build/web/site/            the page: index.html, its script and style, the modules
 #   build/web/node/<program>   the program run by node on the current folder's files
+# With --serve, then serves the page on 127.0.0.1 (port 8013, or the one given after it).
 # The node programs behave like the native ones: the same files, standard output and exit
 # code (tests/web/node_exactness.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 scripts/install-deps.sh
 
 # Debian's emscripten runs its JavaScript optimizer with node's Debian modules.
@@ -24,12 +27,20 @@ module_of() {
   find "$web/cmake-$1" -name "$2.js" -not -path '*/CMakeFiles/*' | head -n 1
 }
 
+# Builds a variant and copies each program's module (.js and .wasm) into a folder.
+build_modules() {
+  local variant=$1 folder=$2
+  build_variant "$variant"
+  mkdir -p "$folder"
+  for program in "${programs[@]}"; do
+    module=$(module_of "$variant" "$program")
+    cp "$module" "${module%.js}.wasm" "$folder/"
+  done
+}
+
 echo "== WebAssembly: the programs for node"
-build_variant node
-mkdir -p "$web/node/wasm"
+build_modules node "$web/node/wasm"
 for program in "${programs[@]}"; do
-  module=$(module_of node "$program")
-  cp "$module" "${module%.js}.wasm" "$web/node/wasm/"
   # The loader would fetch its .wasm with node's built-in fetch, which cannot read files.
   cat >"$web/node/$program" <<WRAPPER
 #!/bin/sh
@@ -38,3 +49,12 @@ exec node --no-experimental-fetch "\$(dirname "\$0")/wasm/$program.js" "\$@"
 WRAPPER
   chmod +x "$web/node/$program"
 done
+
+echo "== WebAssembly: the page"
+build_modules site "$web/site/wasm"
+python3 web/assemble.py "$web/site" "${programs[@]}"
+echo "The page: $root/$web/site/index.html (it also works opened as a file)"
+
+if [ "${1:-}" = "--serve" ]; then
+  exec python3 web/serve.py "$web/site" "${2:-8013}"
+fi

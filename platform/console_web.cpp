@@ -1,0 +1,100 @@
+// The console of the page (the "site" WebAssembly build). Screen text goes to the page's
+// terminal panel; the keys come from the page one byte at a time, as a terminal sends
+// them, and the keyboard line follows the same rules as at a terminal (lineeditor.h):
+// echo, Backspace, at most 126 bytes, Enter ends the line, Ctrl-C is the break. A read
+// waits for the page without blocking it (the module is built with Asyncify). The end of
+// a run ends the module with its exit code, which the page shows.
+#include <emscripten.h>
+#include <unistd.h>
+
+#include "platform/console.h"
+#include "platform/lineeditor.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kScreenColumns = 80;  // the width of the page's terminal panel
+constexpr unsigned char kBreakKey = 3;
+
+// The page's side: Module.vibWrite(bytes, stream) shows text (stream 1 the screen, 2 the
+// error messages); Module.vibNextByte(ms) gives the next key byte, or -1 when none came
+// within ms milliseconds (ms < 0: waits as long as it takes).
+EM_JS(void, pageWrite, (const char* data, int size, int stream),
+      { Module['vibWrite'](HEAPU8.slice(data, data + size), stream); });
+
+EM_ASYNC_JS(int, pageNextByte, (int timeoutMs), { return await Module['vibNextByte'](timeoutMs); });
+
+ExitHook exitHook = nullptr;
+ExitTrap exitTrap = nullptr;
+bool exiting = false;
+ScreenCursor cursor;
+
+void writeScreen(std::string_view text) {
+  if (!text.empty()) pageWrite(text.data(), static_cast<int>(text.size()), 1);
+}
+
+[[noreturn]] void endProcess(int code, std::string_view lastLine = {}) {
+  if (!exiting) {
+    exiting = true;
+    if (exitHook != nullptr) exitHook();
+  }
+  writeScreen(lastLine);
+  if (exitTrap != nullptr) exitTrap(code & 0xFF);
+  ::_exit(code & 0xFF);
+}
+
+}  // namespace
+
+void startConsole() {}
+
+void consoleWrite(std::string_view text) {
+  writeScreen(text);
+  followCursor(cursor, text, kScreenColumns);
+}
+
+int standardOutputWrite(std::string_view text) {
+  consoleWrite(text);
+  return 0;
+}
+
+void errorWrite(std::string_view text) {
+  if (!text.empty()) pageWrite(text.data(), static_cast<int>(text.size()), 2);
+}
+
+bool consoleReadLine(std::string& line) {
+  line.clear();
+  KeyReader keys;
+  for (;;) {
+    const int next = pageNextByte(keyPending(keys) ? kKeyPauseMs : -1);
+    if (next < 0) {  // a key begun and no further byte in time
+      keyPause(keys);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(next);
+    if (byte == kBreakKey) {
+      writeScreen("^C\r\n");
+      breakExit();
+    }
+    const Edit edit = applyKey(line, readKeyByte(keys, byte));
+    writeScreen(echoText(edit, cursor, kScreenColumns));
+    if (edit.effect == KeyEffect::ended) return true;
+  }
+}
+
+void clearScreen() {
+  writeScreen("\x1b[2J\x1b[H");
+  cursor = ScreenCursor{};
+}
+
+bool inputIsTerminal() { return true; }
+
+void setExitHook(ExitHook hook) { exitHook = hook; }
+
+void setExitTrap(ExitTrap trap) { exitTrap = trap; }
+
+void breakExit() { endProcess(exitCode(Fault::breakSignal)); }
+
+void exitProcess(Fault code, std::string_view lastLine) { endProcess(exitCode(code), lastLine); }
+
+}  // namespace platform
