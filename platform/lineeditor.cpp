@@ -160,13 +160,13 @@ Key readKeyByte(KeyReader& reader, unsigned char byte) {
         reader.state = State::csiFunction;
         return noKey();
       }
-      if (byte >= 0x20 && byte <= 0x3F) {
+      if (byte >= 0x30 && byte <= 0x3F) {
         reader.bytes.push_back(static_cast<char>(byte));
         return noKey();
       }
-      if (byte >= 0x40 && byte <= 0x7E) {
+      if (byte >= 0x20 && byte <= 0x7E) {
         keyPause(reader);
-        return noKey();  // the final byte: the whole key is ignored
+        return noKey();  // the last byte: the whole key is ignored
       }
       return restartWith(reader, byte);
 

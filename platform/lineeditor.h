@@ -53,9 +53,9 @@ struct KeyReader {
 // Takes the next byte from the terminal; returns the key it completes (kind none while a
 // key is not complete, and for the whole of a key that sends an escape sequence).
 //
-// - ESC begins an escape sequence; ESC [ (CSI) runs over parameter bytes 0x30..0x3F and
-//   intermediate bytes 0x20..0x2F to a final byte 0x40..0x7E (arrows, Home, End, Insert,
-//   Delete, PageUp/Down, F1..F12, with their modifiers as in CSI 1;5D); ESC [ [ and one
+// - ESC begins an escape sequence; ESC [ (CSI) runs over parameter bytes 0x30..0x3F to a
+//   last byte 0x20..0x2F or 0x40..0x7E (arrows, Home, End, Insert, Delete, PageUp/Down,
+//   F1..F12, with their modifiers as in CSI 1;5D or, on rxvt, CSI 2$); ESC [ [ and one
 //   byte are the function keys of the linux console; ESC O (SS3) runs over parameter bytes
 //   to one final byte (F1..F4, Home, End, the keypad). ESC and any other byte, or ESC and
 //   a UTF-8 character, is that key with Alt. ESC ESC stays an escape (Alt with a key that

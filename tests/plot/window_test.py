@@ -274,6 +274,80 @@ class RefusingServer:
         self.listener.close()
 
 
+class CuttingProxy:
+    """An X display that passes every connection on to a real one, and cuts a connection
+    when its client asks for a window to be mapped: the connection is lost before the
+    window is shown."""
+
+    MAP_WINDOW = 8
+
+    def __init__(self, display, target):
+        self.target = "/tmp/.X11-unix/X" + target[1:]
+        self.listener = socket.socket(socket.AF_UNIX)
+        self.listener.bind("\0/tmp/.X11-unix/X" + display[1:])
+        self.listener.listen(8)
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            server = socket.socket(socket.AF_UNIX)
+            server.connect(self.target)
+            threading.Thread(target=self.pass_on, args=(server, client), daemon=True).start()
+            threading.Thread(target=self.watch, args=(client, server), daemon=True).start()
+
+    @staticmethod
+    def pass_on(source, sink):
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    break
+                sink.sendall(data)
+        except OSError:
+            pass
+        for end in (source, sink):
+            end.close()
+
+    def watch(self, client, server):
+        """Passes the client's requests on, one by one, up to the first MapWindow."""
+        def take(count):
+            data = b""
+            while len(data) < count:
+                chunk = client.recv(count - len(data))
+                if not chunk:
+                    raise EOFError
+                data += chunk
+            server.sendall(data)
+            return data
+        try:
+            setup = take(12)
+            order = "<" if setup[0:1] == b"l" else ">"
+            name, data = struct.unpack(order + "HH", setup[6:10])
+            take((name + 3) // 4 * 4 + (data + 3) // 4 * 4)
+            while True:
+                opcode, _, length = struct.unpack(order + "BBH", take(4))
+                if length == 0:  # a big request: the length follows
+                    length = struct.unpack(order + "I", take(4))[0] - 1
+                if opcode == self.MAP_WINDOW:
+                    break
+                take(length * 4 - 4)
+        except (EOFError, OSError):
+            pass
+        for end in (client, server):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            end.close()
+
+    def close(self):
+        self.listener.close()
+
+
 def connections_to(trace, display):
     """How many times the traced run connected to the X socket of `display`."""
     with open(trace) as f:
@@ -388,6 +462,19 @@ def main():
                 wait_for_match(display, reference, what="before " + action, plot=plot)
                 xdotool(display, action, str(window_id(display)))
                 expect_end(plot, action, quiet=True)
+
+            # The connection lost before the window was shown: graphics could not start.
+            proxy_display = unused_display()
+            proxy = CuttingProxy(proxy_display, display)
+            try:
+                plot = start_plot(curveplot, folder, proxy_display, subprocess.DEVNULL)
+                out, err = plot.communicate(timeout=TIMEOUT)
+            finally:
+                proxy.close()
+            if (plot.returncode != 1 or out != GRAPHICS_ERROR or err.count(b"\n") != 1
+                    or proxy_display.encode() not in err):
+                fail("the connection lost before showing: exit code %d, output %r, errors %r"
+                     % (plot.returncode, out, err))
 
             # The display server gone while the plot is shown.
             other, other_display = start_display()
