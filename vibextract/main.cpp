@@ -87,6 +87,7 @@ struct Scale {
   ExactDecimal denominator{false, 1, 0};
   Real6 shown;
   bool given = false;
+  std::string_view largest;  // the default: the largest magnitude, as the table shows it
 };
 
 struct Settings {
@@ -211,7 +212,7 @@ Scale givenScale(std::string_view option, std::string_view token) {
   std::string whyNot;
   const std::optional<Number> number = readNumber(token, whyNot);
   if (!number) refuse(kNoResultTable, std::string(option) + " " + quoted(token) + " " + whyNot);
-  return Scale{number->exact, ExactDecimal{false, 1, 0}, number->real, true};
+  return Scale{number->exact, ExactDecimal{false, 1, 0}, number->real, true, {}};
 }
 
 // --scale S, --vscale S and the result file; other arguments are ignored.
@@ -327,6 +328,8 @@ Scale scaleFor(const std::optional<Scale>& given, Column a, Column b) {
   scale.denominator = largest.exact;
   scale.denominator.negative = false;
   scale.shown = 180_r / abs(largest.real);
+  scale.largest = largestOf(a, b).view();
+  if (scale.largest.front() == '-') scale.largest.remove_prefix(1);
   return scale;
 }
 
@@ -398,9 +401,15 @@ void writeScaleLine(TextFile& screen, std::string_view columns, const Scale& sca
   writeText(screen, " x ");
   writeText(screen, scaleText(scale));
   writeText(screen, unit);
-  writeText(screen, scale.given            ? " (given)"
-                    : scale.shown.isZero() ? " (all zero)"
-                                           : " (the largest at 180)");
+  if (scale.given) {
+    writeText(screen, " (given)");
+  } else if (scale.shown.isZero()) {
+    writeText(screen, " (all zero)");
+  } else {
+    writeText(screen, " (the largest, ");
+    writeText(screen, scale.largest);
+    writeText(screen, ", at 180)");
+  }
   writeText(screen, " -> ");
   writeText(screen, files);
   writeLineEnd(screen);

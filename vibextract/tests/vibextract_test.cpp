@@ -212,8 +212,8 @@ TEST(SummaryTest, TellsRowsScalesAndTheCount) {
   const RunResult run = extract(dir, {"rez22.txt"});
   EXPECT_EQ(run.output,
             "rez22.txt: 101 rows read, t 0.000 to 1.884\r\n"
-            "y1, y2 x 674.15730337 pixels per m (the largest at 180) -> D.txt, D2.txt\r\n"
-            "V1, V2 x 102.62257697 pixels per m/s (the largest at 180) -> V1.txt, V2.txt\r\n"
+            "y1, y2 x 674.15730337 pixels per m (the largest, 0.267, at 180) -> D.txt, D2.txt\r\n"
+            "V1, V2 x 102.62257697 pixels per m/s (the largest, 1.754, at 180) -> V1.txt, V2.txt\r\n"
             "plot files: 100 points each; danV1.txt, danV2.txt: 101 points\r\n"
             "count to answer in the fits' dialogue: 101\r\n");
 }
