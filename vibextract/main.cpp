@@ -269,6 +269,7 @@ void storeRow(std::string_view file, std::int32_t lineNumber, std::string_view l
 
 // The header, then the rows up to the empty line; what follows is not read.
 void readTable(std::string_view file) {
+  rowCount = 0;
   TextFile result;
   openRead(result, file);
   checkInput(file);
