@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints short tables: the real arithmetic beside MPFR at 40 bits
 # and native double (Google Benchmark), and the whole programs beside an empty program
-# (hyperfine, GNU time).
+# (hyperfine, GNU time), and the page in headless Chromium beside the native programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -24,3 +24,7 @@ for op, r in rows.items():
 '
 echo
 bench/programs.sh build/bench
+echo
+# The page in headless Chromium beside the native vibheun2 of the bench build.
+scripts/web.sh >/dev/null
+"$(cat build/bench/python-interpreter)" bench/web_bench.py
