@@ -50,7 +50,7 @@ for entry in "${cases[@]}"; do
   memory+=("$(cd "$dir" && /usr/bin/time -f '%M' $program < "$input" 2>&1 >/dev/null | tail -n 1)")
 done
 # hyperfine subtracts the time of starting the shell that runs each command.
-hyperfine --warmup 3 --min-runs 20 --export-json "$work/t.json" "${commands[@]}" >/dev/null 2>&1
+hyperfine --warmup 3 --min-runs 30 --export-json "$work/t.json" "${commands[@]}" >/dev/null 2>&1
 
 "$python" - "$work/t.json" "${labels[@]}" -- "${memory[@]}" <<'PY'
 import json, sys
@@ -59,11 +59,12 @@ cut = args.index("--")
 labels, memory = args[:cut], [int(m) for m in args[cut + 1:]]
 results = json.load(open(sys.argv[1]))["results"]
 median = {label: r["median"] * 1000 for label, r in zip(labels, results)}
+cpu = {label: (r["user"] + r["system"]) * 1000 for label, r in zip(labels, results)}
 kb = dict(zip(labels, memory))
-print("| run | median time | peak memory |")
-print("|---|---|---|")
+print("| run | median time | processor time (mean) | peak memory |")
+print("|---|---|---|---|")
 for label in labels:
-    print("| %s | %.2f ms | %d KB |" % (label, median[label], kb[label]))
+    print("| %s | %.2f ms | %.2f ms | %d KB |" % (label, median[label], cpu[label], kb[label]))
 print()
 def ratio(a, b):
     return median[a] / median[b]
@@ -74,6 +75,7 @@ print("| numpy.polyfit / lsqfitv2, 32767 points (goal: at least 4) | %.2f |"
       % ratio(labels[6], labels[5]))
 print("| vibheun2 / double + fprintf, n=32767 (goal: at most 0.8) | %.2f |"
       % ratio(labels[2], labels[3]))
+print("| the same in processor time | %.2f |" % (cpu[labels[2]] / cpu[labels[3]]))
 print("| peak memory vibheun2 n=199 / empty program (goal: at most 2) | %.2f |"
       % (kb[labels[1]] / kb[empty]))
 print("| peak memory lsqfitv2 16 points / empty program (goal: at most 2) | %.2f |"
