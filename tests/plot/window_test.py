@@ -19,6 +19,7 @@ import ctypes
 import ctypes.util
 import fcntl
 import os
+import random
 import shutil
 import socket
 import struct
@@ -239,8 +240,9 @@ def expect_end(plot, how, typed=None, code=0, quiet=False):
 
 
 def unused_display():
-    """A display number at which no X server listens."""
-    for number in range(99, 200):
+    """A display number at which no X server listens, drawn at random so that runs of
+    this test at the same time on one machine do not meet."""
+    for number in random.sample(range(1000, 59000), 100):
         if not os.path.exists("/tmp/.X11-unix/X%d" % number):
             probe = socket.socket(socket.AF_UNIX)
             try:
