@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/console.h"
@@ -56,6 +57,20 @@ void restoreStandardError() {
 }
 
 extern "C" void ignoreLogLine(void*, int, SDL_LogPriority, const char*) {}
+
+// A display server that closes the connection while it is written to would end the run
+// with the broken-pipe signal: while the window is open, such a write fails instead, and
+// the failure is a lost connection like any other.
+struct sigaction brokenPipeBefore {};
+
+void ignoreBrokenPipe() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &brokenPipeBefore);
+}
+
+void restoreBrokenPipe() { ::sigaction(SIGPIPE, &brokenPipeBefore, nullptr); }
 
 // An error of a request: one on the window (it was destroyed from outside) ends the
 // wait; the others are the library's own to mind. No error ends the process.
@@ -128,6 +143,7 @@ bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& 
   // Set before the library connects, so that its own handler passes errors on to these.
   XSetErrorHandler(onXError);
   XSetIOErrorHandler(onXConnectionLost);
+  ignoreBrokenPipe();
   quietStandardError();
   // A busy display server may refuse a connection for a moment: try again for about two
   // seconds before giving up.
@@ -135,6 +151,7 @@ bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& 
   for (int tries = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++tries) {
     if (tries == kTries) {
       restoreStandardError();
+      restoreBrokenPipe();
       why = "the display " + displayName + " refused the connection (" + SDL_GetError() + ")";
       return false;
     }
@@ -152,6 +169,7 @@ bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& 
   if (window == nullptr) {
     why = "cannot open a window on the display " + displayName + " (" + SDL_GetError() + ")";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    restoreBrokenPipe();
     return false;
   }
   // Never smaller than one whole scale of the picture.
@@ -168,6 +186,7 @@ void closeWindow() {
   window = nullptr;
   frame = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  restoreBrokenPipe();
   shown = false;
 }
 
