@@ -5,33 +5,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "numtext/options.h"
 #include "numtext/runstop.h"
 #include "numtext/tokens.h"
-#include "platform/grkit.h"
-#include "platform/grkit/picture.h"
 #include "plot/plot.h"
 
 namespace {
 
 using numtext::answerStandardOptions;
 using numtext::convertIntegerToken;
+using numtext::Fault;
 using numtext::faultCauseText;
 using numtext::finishRun;
 using numtext::refuseRun;
 using numtext::SourcePlace;
 using numtext::startRun;
-using platform::grkit::closeGraph;
-using platform::grkit::getPixel;
-using platform::grkit::kLargestPictureScale;
-using platform::grkit::useOffscreen;
-using platform::grkit::writePicture;
-
-using numtext::Fault;
-using platform::grkit::kScreenHeight;
-using platform::grkit::kScreenWidth;
+using plot::kLargestPictureScale;
+using plot::runPlot;
+using plot::writePlotPicture;
 
 constexpr char kHelp[] =
     "   or: curveplot --png FILE [--scale K]\n"
@@ -76,23 +68,10 @@ std::optional<PictureRequest> readPictureRequest(int argc, char** argv) {
   return request;
 }
 
-// The plot drawn on the offscreen screen, then written as the picture. A stop while the
-// plot files are read leaves no picture; a picture that cannot be written is a stop with
-// its fault.
+// The plot written as the picture; a picture that cannot be written is a stop with its
+// fault.
 [[noreturn]] void runPlotPicture(const PictureRequest& request) {
-  useOffscreen();
-  plot::drawPlot();
-  std::vector<std::uint8_t> pixels;
-  pixels.reserve(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
-  for (std::int16_t y = 0; y < kScreenHeight; ++y) {
-    for (std::int16_t x = 0; x < kScreenWidth; ++x) {
-      pixels.push_back(static_cast<std::uint8_t>(getPixel(x, y)));
-    }
-  }
-  plot::closePlotFiles();
-  closeGraph();
-  const Fault fault =
-      writePicture(request.file, pixels, kScreenWidth, kScreenHeight, request.scale);
+  const Fault fault = writePlotPicture(request.file, request.scale);
   if (fault != Fault::none) {
     refuse(fault, "cannot write " + request.file + ": " + faultCauseText(fault));
   }
@@ -106,5 +85,5 @@ int main(int argc, char** argv) {
   answerStandardOptions(argc, argv, {VIB_PROGRAM_NAME, VIB_VERSION, kHelp});
   const std::optional<PictureRequest> picture = readPictureRequest(argc, argv);
   if (picture) runPlotPicture(*picture);
-  plot::runPlot();
+  runPlot();
 }

@@ -3,11 +3,13 @@
 #include <new>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "numtext/decimal.h"
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
 #include "platform/grkit.h"
+#include "platform/grkit/picture.h"
 
 namespace plot {
 
@@ -26,11 +28,14 @@ using platform::grkit::blue;
 using platform::grkit::brown;
 using platform::grkit::closeGraph;
 using platform::grkit::getImage;
+using platform::grkit::getPixel;
 using platform::grkit::green;
 using platform::grkit::imageSize;
 using platform::grkit::initGraph;
 using platform::grkit::kDashedLine;
 using platform::grkit::kDetect;
+using platform::grkit::kScreenHeight;
+using platform::grkit::kScreenWidth;
 using platform::grkit::kScriptFont;
 using platform::grkit::line;
 using platform::grkit::magenta;
@@ -41,7 +46,9 @@ using platform::grkit::red;
 using platform::grkit::setColor;
 using platform::grkit::setLineStyle;
 using platform::grkit::setTextStyle;
+using platform::grkit::useOffscreen;
 using platform::grkit::waitForLine;
+using platform::grkit::writePicture;
 
 PlotTables plotTables;
 
@@ -161,6 +168,21 @@ void drawPlot() {
   drawLegend();
   drawGrid();
   copyScreenBlock();
+}
+
+Fault writePlotPicture(const std::string& file, int scale) {
+  useOffscreen();
+  drawPlot();
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  for (std::int16_t y = 0; y < kScreenHeight; ++y) {
+    for (std::int16_t x = 0; x < kScreenWidth; ++x) {
+      pixels.push_back(static_cast<std::uint8_t>(getPixel(x, y)));
+    }
+  }
+  closePlotFiles();
+  closeGraph();
+  return writePicture(file, pixels, kScreenWidth, kScreenHeight, scale);
 }
 
 void runPlot() {

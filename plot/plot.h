@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "numtext/real6.h"
 #include "numtext/textfile.h"
+#include "platform/grkit/picture.h"
 
 namespace plot {
 
@@ -42,5 +44,13 @@ void drawPlot();
 
 // The program: draws the plot, waits for Enter, and ends the run with exit code 0.
 [[noreturn]] void runPlot();
+
+// The largest scale of a picture of the plot.
+using platform::grkit::kLargestPictureScale;
+
+// The plot drawn on an offscreen screen, the plot files closed, then written to `file` as
+// a PNG picture, each pixel a scale x scale block. A stop while the plot files are read
+// leaves no picture. Gives Fault::none, or the fault of the failed write.
+numtext::Fault writePlotPicture(const std::string& file, int scale);
 
 }  // namespace plot

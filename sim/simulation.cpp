@@ -219,13 +219,18 @@ Maxima largestMagnitudes(std::int16_t n) {
 
 // --- Output --------------------------------------------------------------------------
 
-// One table line: t with width 3, the states with width 8, all with 3 decimals.
+// The four state columns y1 y2 V1 V2, each with width 8 and 3 decimals.
+void writeStateFields(TextFile& result, Real6 y1, Real6 y2, Real6 V1, Real6 V2) {
+  writeReal(result, y1, 8, 3);
+  writeReal(result, y2, 8, 3);
+  writeReal(result, V1, 8, 3);
+  writeReal(result, V2, 8, 3);
+}
+
+// One table line: t with width 3 and 3 decimals, then the states.
 void writeRow(TextFile& result, const SimState& r) {
   writeReal(result, r.t, 3, 3);
-  writeReal(result, r.y1, 8, 3);
-  writeReal(result, r.y2, 8, 3);
-  writeReal(result, r.V1, 8, 3);
-  writeReal(result, r.V2, 8, 3);
+  writeStateFields(result, r.y1, r.y2, r.V1, r.V2);
   writeLineEnd(result);
   ioCheck();
 }
@@ -240,10 +245,7 @@ void writeSummary(TextFile& result, const Maxima& max) {
   writeText(result, "maxV2  ");
   writeLineEnd(result);
   ioCheck();
-  writeReal(result, max.y1, 8, 3);
-  writeReal(result, max.y2, 8, 3);
-  writeReal(result, max.V1, 8, 3);
-  writeReal(result, max.V2, 8, 3);
+  writeStateFields(result, max.y1, max.y2, max.V1, max.V2);
   writeLineEnd(result);
   ioCheck();
 }
