@@ -100,6 +100,12 @@ done
 differing=$(compare -metric AE "$readme_picture" "$work/installed/plot/plot.png" null: 2>&1) || true
 [ "$differing" = 0 ] ||
   fail "curveplot --png differs from docs/curveplot.png in $differing pixels (its font $font?)"
+# The session in vibextract's page shows what it prints for examples/sim/dan.txt.
+shown=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/vibextract.1.gz" 2>/dev/null | sed 's/^ *//')
+while read -r line; do
+  echo "$shown" | grep -x -F -- "$line" > /dev/null ||
+    fail "vibextract's page does not show the line it prints: $line"
+done < <(tr -d '\r' < "$work/installed/sim/vibextract.out")
 # curveplot without a display: its no-display path (exit 1, its message line).
 out=$(cd "$src/examples/plot" && env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/curveplot" \
         < /dev/null 2>/dev/null) && code=0 || code=$?
