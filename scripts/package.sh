@@ -16,7 +16,8 @@ export CXXFLAGS="$CXXFLAGS $CPPFLAGS" CFLAGS="$CFLAGS $CPPFLAGS"
 # The script font is the one of the package hershey-fonts-data, where Debian puts it.
 rm -f build/vibsuite_*.deb
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIB_BUILD_TESTS=OFF \
-  -DVIB_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr -DGRKIT_FONT_DIR=/usr/share/hershey-fonts
+  -DVIB_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr -DGRKIT_FONT_DIR=/usr/share/hershey-fonts \
+  -DCMAKE_STRIP="$(pwd)/packaging/strip.sh"
 cmake --build "$build"
 rm -rf "$build/cpack"
 (cd "$build" && fakeroot cpack -G DEB)
