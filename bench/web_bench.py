@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Benchmarks of the page in headless Chromium, served from 127.0.0.1 (after
 scripts/web.sh and the default build):
 

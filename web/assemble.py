@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Puts the page together in SITE (whose wasm/ holds the modules built by scripts/web.sh):
 the page's own files, the example files as a script, and each module's code as a script
 too, so that the page needs no request beyond its own files and also works opened as a

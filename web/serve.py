@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Serves the page's folder on 127.0.0.1 only and prints its address.
 
 Usage: serve.py SITE [PORT]   (port 0: any free port)

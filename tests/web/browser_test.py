@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """The page in a real browser (headless Chromium driven by chromedriver), served on
 127.0.0.1 from build/web/site, against the native programs of build/default:
 
