@@ -226,18 +226,20 @@ void put(TextFile& file, std::string_view bytes) {
 // A field: max(0, width - length) spaces, then the text.
 void putField(TextFile& file, std::string_view text, int width) {
   constexpr std::string_view kSpaces = "                                ";
-  if (const int padding = width - static_cast<int>(text.size());
-      padding > 0 && padding + text.size() <= kSpaces.size()) {
-    // A short field is put whole.
-    char field[kSpaces.size()];
-    std::memcpy(field, kSpaces.data(), static_cast<std::size_t>(padding));
-    std::memcpy(field + padding, text.data(), text.size());
-    put(file, std::string_view(field, static_cast<std::size_t>(padding) + text.size()));
+  const std::size_t padding =
+      static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size())));
+  // A field that fits in the room left in the buffer, without filling it, goes there at
+  // once.
+  if (pendingIoFault == 0 && file.mode == FileMode::writing &&
+      padding + text.size() < static_cast<std::size_t>(TextFile::kBufferSize - file.position)) {
+    std::uint8_t* at = file.buffer.data() + file.position;
+    std::memset(at, ' ', padding);
+    std::memcpy(at + padding, text.data(), text.size());
+    file.position += static_cast<int>(padding + text.size());
     return;
   }
-  for (int padding = width - static_cast<int>(text.size()); padding > 0;
-       padding -= static_cast<int>(kSpaces.size())) {
-    put(file, kSpaces.substr(0, std::min<std::size_t>(kSpaces.size(), padding)));
+  for (std::size_t left = padding; left > 0; left -= std::min(left, kSpaces.size())) {
+    put(file, kSpaces.substr(0, std::min(left, kSpaces.size())));
   }
   put(file, text);
 }
