@@ -70,17 +70,12 @@ bool decides(std::uint64_t magnitude, int extraBits, std::uint64_t margin) {
   return (low > midpoint ? low - midpoint : midpoint - low) > margin;
 }
 
-// The Real6 nearest a function value. The value is taken from the double form of the
-// function when its error bound (a few units of its last bit) decides the rounding, else
-// from the long double form under the same test, else from the quadruple-precision form,
-// whose 113 bits leave no doubt. Each is rounded once, to 40 bits.
-template <typename DoubleFn, typename LongFn, typename QuadFn>
-Real6 nearest(Real6 x, DoubleFn doubleFn, LongFn longFn, QuadFn quadFn, Fault& fault) {
-  const double d = doubleFn(toDouble(x));
-  if (d == 0.0) return Real6();
-  if (const Approximation a = split(d); decides(a.magnitude, 53 - 40, 4)) {
-    return roundScaled(a.negative, a.magnitude, a.binaryExponent, fault);
-  }
+// The rare value that the double form cannot decide: from the long double form under the
+// same test, else from the quadruple-precision form, whose 113 bits leave no doubt. Apart
+// from the double form, which then needs no room for it.
+template <typename LongFn, typename QuadFn>
+[[gnu::noinline, gnu::cold]] Real6 nearestWider(Real6 x, LongFn longFn, QuadFn quadFn,
+                                                Fault& fault) {
   const long double v = longFn(toLongDouble(x));
   if (const Approximation a = split(v); decides(a.magnitude, 64 - 40, 16)) {
     return roundScaled(a.negative, a.magnitude, a.binaryExponent, fault);
@@ -93,6 +88,19 @@ Real6 nearest(Real6 x, DoubleFn doubleFn, LongFn longFn, QuadFn quadFn, Fault& f
   const auto hi = static_cast<std::uint64_t>(wide::ldexpOf(scaled, -64));
   const auto lo = static_cast<std::uint64_t>(scaled - wide::ldexpOf(static_cast<Quad>(hi), 64));
   return roundScaled(q < 0, (Uint128{hi} << 64) | lo, e - 100, fault);
+}
+
+// The Real6 nearest a function value. The value is taken from the double form of the
+// function when its error bound (a few units of its last bit) decides the rounding, else
+// from the wider forms (nearestWider). Each is rounded once, to 40 bits.
+template <typename DoubleFn, typename LongFn, typename QuadFn>
+Real6 nearest(Real6 x, DoubleFn doubleFn, LongFn longFn, QuadFn quadFn, Fault& fault) {
+  const double d = doubleFn(toDouble(x));
+  if (d == 0.0) return Real6();
+  if (const Approximation a = split(d); decides(a.magnitude, 53 - 40, 4)) [[likely]] {
+    return roundScaled(a.negative, a.magnitude, a.binaryExponent, fault);
+  }
+  return nearestWider(x, longFn, quadFn, fault);
 }
 
 }  // namespace
