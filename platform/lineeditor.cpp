@@ -1,5 +1,6 @@
 #include "platform/lineeditor.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform {
@@ -265,7 +266,11 @@ void followCursor(ScreenCursor& cursor, std::string_view text, int width) {
       const int columns = characterColumns(text.substr(i));
       if (columns == 0) continue;
       // A character that does not fit in the rest of the row goes to the next row.
-      if (cursor.pendingWrap || cursor.column + columns > width) cursor = ScreenCursor{};
+      if (cursor.pendingWrap || cursor.column + columns > width) {
+        cursor.rowEndGaps.push_back(cursor.pendingWrap ? 0 : width - cursor.column);
+        cursor.column = 0;
+        cursor.pendingWrap = false;
+      }
       cursor.column += columns;
       if (cursor.column >= width) {
         cursor.column = width - 1;
@@ -297,10 +302,17 @@ std::string echoText(const Edit& edit, ScreenCursor& cursor, int width) {
       const std::string blanks(static_cast<std::size_t>(columns), ' ');
       if (cursor.pendingWrap || cursor.column < columns) {
         // The character ends a row: the one under the cursor (wrap pending), or the row
-        // above. It stands in that row's last columns.
-        const std::string toStart = toColumn(width - columns + 1);
+        // above, where it stands before the columns left blank at the row's end.
+        int gap = 0;
+        if (!cursor.pendingWrap && !cursor.rowEndGaps.empty()) {
+          gap = cursor.rowEndGaps.back();
+          cursor.rowEndGaps.pop_back();
+        }
+        const int start = std::max(0, width - gap - columns);
+        const std::string toStart = toColumn(start + 1);
         text = (cursor.pendingWrap ? "" : "\x1b[A") + toStart + blanks + toStart;
-        cursor = ScreenCursor{width - columns, false};
+        cursor.column = start;
+        cursor.pendingWrap = false;
         return text;
       }
       const std::string back(static_cast<std::size_t>(columns), '\b');

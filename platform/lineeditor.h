@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -109,6 +110,9 @@ int characterColumns(std::string_view character);
 struct ScreenCursor {
   int column = 0;
   bool pendingWrap = false;
+  // For each row above the cursor's since the last CR: the columns left blank at its end,
+  // where a wide character did not fit and went to the next row.
+  std::vector<int> rowEndGaps;
 };
 
 // Follows the cursor through UTF-8 text written to the screen: characters advance it by

@@ -214,6 +214,8 @@ TEST(LineEditor, ErasesAcrossTheRightEdge) {
       {"a wide one in the last two columns", "12345678" + wide + "\b", toNinth + "  " + toNinth},
       {"a two-byte one in the last column", "123456789\xc3\xa9\b", toLast + " " + toLast},
       {"a wide one at the start of the next row", "123456789" + wide + "\b", "\b\b  \b\b"},
+      {"the one before a wide one that went to the next row", "123456789" + wide + "\b\b",
+       "\x1b[A" + toNinth + " " + toNinth},
   };
   for (const Case& c : cases) {
     const Typed typed = type(c.keys, 10);
