@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/crlf_lines.h"
+
 namespace simref {
 
 enum class Rule { euler, heun };
@@ -182,20 +184,7 @@ inline long double boundaryDistance(long double v) {
 inline const std::string kHeader = "  t       y1      y2      V1      V2";
 inline const std::string kLabels = "   maxy1   maxy2   maxV1   maxV2  ";
 
-// The lines of a file whose every line ends with CR LF; nothing when a line does not.
-inline std::optional<std::vector<std::string>> crlfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) return std::nullopt;
-    const std::string line = bytes.substr(start, end - start);
-    if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
-    lines.push_back(line);
-    start = end + 2;
-  }
-  return lines;
-}
+using testsupport::crlfLines;
 
 // What a comparison of printed fields with the reference found.
 struct Comparison {

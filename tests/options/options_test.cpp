@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/crlf_lines.h"
 #include "tests/support/program_run.h"
 
 namespace {
 
+using testsupport::crlfLines;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::ScratchDir;
@@ -24,26 +27,10 @@ struct Program {
 void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
 
 const Program kPrograms[] = {
-    {"vibheun2", VIBHEUN2},   {"vibheun05", VIBHEUN05}, {"vibeuler1", VIBEULER1},
-    {"lsqfitv1", LSQFITV1},   {"lsqfitv2", LSQFITV2},   {"curveplot", CURVEPLOT},
+    {"vibheun2", VIBHEUN2},     {"vibheun05", VIBHEUN05}, {"vibeuler1", VIBEULER1},
+    {"lsqfitv1", LSQFITV1},     {"lsqfitv2", LSQFITV2},   {"curveplot", CURVEPLOT},
     {"vibextract", VIBEXTRACT},
 };
-
-// The lines of `text`, each of which must end with CR LF.
-std::vector<std::string> crlfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    EXPECT_NE(end, std::string::npos) << "a line without CR LF at the end: " << text.substr(start);
-    if (end == std::string::npos) break;
-    const std::string line = text.substr(start, end - start);
-    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "a lone CR or LF in " << line;
-    lines.push_back(line);
-    start = end + 2;
-  }
-  return lines;
-}
 
 RunResult answer(const Program& program, const std::string& option, RunOptions options = {}) {
   ScratchDir dir;  // no input files: the options need none
@@ -60,7 +47,8 @@ TEST_P(OptionsTest, VersionIsOneLineWithTheProgramsOwnName) {
   const RunResult result = answer(program, "--version");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(crlfLines(result.output), std::vector<std::string>{program.name + " " + VERSION_STRING});
+  EXPECT_EQ(crlfLines(result.output),
+            std::optional(std::vector<std::string>{program.name + " " + VERSION_STRING}));
 }
 
 TEST_P(OptionsTest, HelpBeginsAlikeAndNeverShowsThePathItWasStartedBy) {
@@ -69,7 +57,9 @@ TEST_P(OptionsTest, HelpBeginsAlikeAndNeverShowsThePathItWasStartedBy) {
   const RunResult result = answer(program, "--help");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.errors, "");
-  const std::vector<std::string> lines = crlfLines(result.output);
+  const std::optional<std::vector<std::string>> crlf = crlfLines(result.output);
+  ASSERT_TRUE(crlf.has_value()) << "every line ends with CR LF: " << result.output;
+  const std::vector<std::string>& lines = *crlf;
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], program.name + " " + VERSION_STRING);
   EXPECT_EQ(lines[1], "Usage: " + program.name + " [--help | --version]");
