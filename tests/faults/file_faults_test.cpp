@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <regex>
@@ -490,5 +491,44 @@ INSTANTIATE_TEST_SUITE_P(Programs, FileFaultTest, testing::ValuesIn(allCases(fal
 // it is full, so the run stops at the check of the statement that filled it.
 INSTANTIATE_TEST_SUITE_P(FullDiskAtAWrite, FileFaultTest, testing::ValuesIn(allCases(true)),
                          caseName);
+
+// A disk that fills up in the middle of a long run, after space reserved ahead for the
+// result file was taken and its blocks held: the run still stops at the check of the row
+// that met the full disk, and the file holds the whole blocks the disk took. The disk is
+// a small memory file system, seen by this test process and its child alone.
+TEST(FullDiskLate, StopsAtTheRowThatMetItWithTheBlocksTheDiskTook) {
+  const Program& program = kPrograms.front();  // vibheun2
+  const std::string longRun = "1 1 0.098 0.196 0 0 0 0 32767\r\n";
+  ScratchDir plain;
+  plain.write("dan.txt", longRun);
+  ASSERT_EQ(run(program, plain, {}).exitCode, 0);
+  const std::string normal = plain.read(program.output).value_or("");
+
+  ScratchDir dir;
+  const fs::path disk = dir / "disk";
+  fs::create_directory(disk);
+  if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=200k") != 0) {
+    GTEST_SKIP() << "no memory file system can be mounted here";
+  }
+  std::ofstream(disk / "dan.txt", std::ios::binary) << longRun;
+  const RunResult result = testsupport::runProgram(program.path, disk, {});
+  const std::optional<std::string> kept = [&]() -> std::optional<std::string> {
+    std::ifstream in(disk / program.output, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  ::umount(disk.c_str());
+
+  EXPECT_EQ(result.exitCode, 101) << result.output;
+  std::smatch message;
+  ASSERT_TRUE(std::regex_match(result.output, message, kMessageLine)) << result.output;
+  EXPECT_EQ(std::stoi(message[2], nullptr, 16), lineOf(program.source, program.secondBlockAt));
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_GT(kept->size(), 64u * 1024) << "the disk filled after the first reservation";
+  EXPECT_EQ(kept->size() % 128, 0u);
+  EXPECT_EQ(*kept, normal.substr(0, kept->size()));
+}
 
 }  // namespace
