@@ -7,6 +7,7 @@
 # but the licence.
 #   tests/package/package_test.sh DEB [REFERENCE_BUILD]   (default: build/default of this tree)
 set -euo pipefail
+# (No pipe here ends its reader early: a writer stopped by SIGPIPE would fail the pipe.)
 deb=$(realpath "$1")
 src=$(cd "$(dirname "$0")/../.." && pwd)
 reference=$(realpath "${2:-$src/build/default}")
@@ -53,9 +54,9 @@ step "Depends: the packages of curveplot's libraries, and the font"
 # (under either name, as merged /usr registers some files under /lib).
 expected=(hershey-fonts-data)
 for lib in $(readelf -d "$root/usr/bin/curveplot" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !found {print $NF; found = 1}')
   real=$(realpath "$path")
-  owner=$( { dpkg -S "$real" || dpkg -S "${real#/usr}"; } 2>/dev/null | head -n 1 | cut -d: -f1)
+  owner=$( { dpkg -S "$real" || dpkg -S "${real#/usr}"; } 2>/dev/null | sed -n '1s/:.*//p')
   [ -n "$owner" ] || { fail "no package holds $lib ($real)"; continue; }
   expected+=("$owner")
 done
@@ -63,7 +64,7 @@ depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u)
 [ "$depends" = "$(printf '%s\n' "${expected[@]}" | sort -u)" ] ||
   fail "Depends names $(echo $depends), curveplot needs $(printf '%s ' "${expected[@]}")"
 for p in "${console_programs[@]}"; do
-  ! readelf -d "$root/usr/bin/$p" 2>/dev/null | grep -q NEEDED || fail "$p links shared libraries"
+  [ -z "$(readelf -d "$root/usr/bin/$p" 2>/dev/null | grep NEEDED)" ] || fail "$p links shared libraries"
 done
 
 step "the installed programs on examples/, against $reference"
@@ -77,7 +78,7 @@ run_both() {  # folder, program, stdin file, arguments: runs the installed and t
   done
   local exe_installed=$root/usr/bin/$program
   local exe_tested
-  exe_tested=$(find "$reference" -name "$program" -type f -perm -u+x | head -n 1)
+  exe_tested=$(find "$reference" -name "$program" -type f -perm -u+x | sed -n 1p)
   (cd "$work/installed/$folder" && "${no_display[@]}" "$exe_installed" "$@" < "$input" > "$program.out") ||
     fail "installed $program ended with $?"
   (cd "$work/tested/$folder" && "${no_display[@]}" "$exe_tested" "$@" < "$input" > "$program.out") || true

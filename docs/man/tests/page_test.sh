@@ -47,7 +47,7 @@ version=$("$program" --version | tr -d '\r')
 page_version=$(sed -n 's/^\.TH [^ ]* 1 [^ ]* "vibsuite \([^"]*\)".*/\1/p' "$page")
 [ "$version" = "$name $page_version" ] ||
   problem "--version says '$version', the page's title 'vibsuite $page_version'"
-grep -A1 '^\.SH NAME' "$page" | tail -n 1 | grep -q -w -- "$name" ||
+grep -A1 '^\.SH NAME' "$page" | tail -n 1 | grep -w -- "$name" > /dev/null ||
   problem "NAME does not list $name"
 
 exit $fail
