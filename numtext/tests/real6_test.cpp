@@ -116,6 +116,9 @@ struct AddCase {
   Bytes a, b, sum;
 };
 
+// The case by its name, in test names and messages.
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
+
 const AddCase kUnlikeSignSums[] = {
     {"k22",
      {0x4B, 0x00, 0x00, 0xA8, 0xA3, 0x15},

@@ -14,6 +14,9 @@ struct ErrnoCase {
   int code;  // as the README's table of exit codes gives it
 };
 
+// The case by its name, in test names and messages.
+void PrintTo(const ErrnoCase& c, std::ostream* os) { *os << c.name; }
+
 // Every row of the errno table, and errno values it does not list.
 const ErrnoCase kErrnoCases[] = {
     {"ENOENT", ENOENT, 2},

@@ -28,6 +28,9 @@ struct PathCase {
   int count;  // the fits' count: rows, at most 32767
 };
 
+// The case by its name, in test names and messages.
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 const PathCase kPathCases[] = {
     {"Heun2", VIBHEUN2, "rez22.txt", "100", 101},
     {"Heun05", VIBHEUN05, "rez205.txt", "100", 101},

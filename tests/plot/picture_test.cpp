@@ -88,6 +88,9 @@ struct PictureFault {
   rlim_t sizeLimit = RLIM_INFINITY;
 };
 
+// The case by its name, in test names and messages.
+void PrintTo(const PictureFault& c, std::ostream* os) { *os << c.name; }
+
 const PictureFault kPictureFaults[] = {
     {"MissingPlotFile", {{"V2.txt", ""}}, {"--png", "plot.png"}, 2, ""},
     {"BadNumber", {{"D2.txt", "0.25 12.5\r\n"}}, {"--png", "plot.png"}, 106, ""},

@@ -18,6 +18,9 @@ struct SplitCase {
   std::string rest;
 };
 
+// The case by its name, in test names and messages.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
 // clang-format off
 const SplitCase kSplitCases[] = {
     {"Blanks", "0.019   0.000  -0.148   1.892   1.399", {"0.019", "0.000", "-0.148", "1.892", "1.399"}, ""},
@@ -98,6 +101,9 @@ struct ScaleCase {
   const char* denominator;
   std::optional<std::int32_t> integer;
 };
+
+// The case by its name, in test names and messages.
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
 const ScaleCase kScaleCases[] = {
     // 0.267 x 500 = 133.5 exactly: a half goes away from zero (a binary product of the

@@ -145,6 +145,9 @@ struct SimCase {
   long long vscale = 0;
 };
 
+// The case by its name, in test names and messages.
+void PrintTo(const SimCase& c, std::ostream* os) { *os << c.name; }
+
 std::string worked(const std::string& n) { return "1 1 0.098 0.196 0 0 0 0 " + n + "\r\n"; }
 
 const std::string kElevenDigitsDir = SIM_FIXTURES_DIR "/eleven-digits/";
@@ -210,12 +213,13 @@ TEST(SummaryTest, TellsRowsScalesAndTheCount) {
   dir.write("dan.txt", worked("100"));
   ASSERT_EQ(simulate(dir, "vibheun2").exitCode, 0);
   const RunResult run = extract(dir, {"rez22.txt"});
-  EXPECT_EQ(run.output,
-            "rez22.txt: 101 rows read, t 0.000 to 1.884\r\n"
-            "y1, y2 x 674.15730337 pixels per m (the largest, 0.267, at 180) -> D.txt, D2.txt\r\n"
-            "V1, V2 x 102.62257697 pixels per m/s (the largest, 1.754, at 180) -> V1.txt, V2.txt\r\n"
-            "plot files: 100 points each; danV1.txt, danV2.txt: 101 points\r\n"
-            "count to answer in the fits' dialogue: 101\r\n");
+  EXPECT_EQ(
+      run.output,
+      "rez22.txt: 101 rows read, t 0.000 to 1.884\r\n"
+      "y1, y2 x 674.15730337 pixels per m (the largest, 0.267, at 180) -> D.txt, D2.txt\r\n"
+      "V1, V2 x 102.62257697 pixels per m/s (the largest, 1.754, at 180) -> V1.txt, V2.txt\r\n"
+      "plot files: 100 points each; danV1.txt, danV2.txt: 101 points\r\n"
+      "count to answer in the fits' dialogue: 101\r\n");
 }
 
 // --- Refusals --------------------------------------------------------------------------
@@ -232,6 +236,9 @@ struct RefusalCase {
   int exitCode;
   std::string message;  // the line on standard error
 };
+
+// The case by its name, in test names and messages.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusalCase kRefusalCases[] = {
     {"MissingFile", {}, {"rez22.txt"}, 2, "rez22.txt: file not found (2)"},
