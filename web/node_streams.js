@@ -1,7 +1,8 @@
-// The node build: the standard streams are terminals only when they are, and a terminal
-// gives the keys one by one, unechoed, as the native program's run mode does.
+// The node build: standard output and error are terminals only when they are. Standard
+// input is always read as a stream (a line ends at LF): at a terminal, the terminal's own
+// line editing serves, since node cannot hand the keys over one by one as typed.
 Module['onRuntimeInitialized'] = function () {
   var tty = require('tty');
-  for (var fd = 0; fd < 3; ++fd) FS.streams[fd].tty = tty.isatty(fd);
-  if (FS.streams[0].tty) process.stdin.setRawMode(true);
+  FS.streams[0].tty = false;
+  for (var fd = 1; fd < 3; ++fd) FS.streams[fd].tty = tty.isatty(fd);
 };
