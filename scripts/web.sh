@@ -17,7 +17,9 @@ programs=(vibheun2 vibheun05 vibeuler1 lsqfitv2 lsqfitv1 curveplot vibextract)
 
 build_variant() {
   local variant=$1
+  # -O2: as fast as -O3 here, and its links (with Asyncify for the page) take half the time.
   emcmake cmake -S . -B "$web/cmake-$variant" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-O2 \
     -DVIB_BUILD_TESTS=OFF -DVIB_STATIC_PROGRAMS=OFF -DVIB_WEB_VARIANT="$variant" >/dev/null
   cmake --build "$web/cmake-$variant"
 }
