@@ -45,7 +45,8 @@ RunResult run(const std::filesystem::path& program, const ScratchDir& dir,
   options.input = input;
   options.closedInput = input.empty();
   options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
-  return testsupport::runProgram(program, dir.path(), options);
+  return testsupport::runProgram(
+      testsupport::programUnderTest(program.filename().string(), program), dir.path(), options);
 }
 
 class PathTest : public testing::TestWithParam<PathCase> {};

@@ -24,6 +24,7 @@ import concurrent.futures
 import math
 import os
 import struct
+import zlib
 import random
 import subprocess
 import sys
@@ -41,6 +42,7 @@ GTESTS = [
     ("tests/faults/file_faults_test", "-*OpenFileLimit*:*Unreadable*:*ReadOnlyFolder*"),
     ("tests/plot/plot_test", "CurveplotProgram.Options*"),
     ("vibextract/tests/vibextract_tests", ""),
+    ("tests/path/path_test", ""),
 ]
 # The default run takes a representative part of the slow simulation cases.
 QUICK_FILTERS = {
@@ -174,6 +176,31 @@ def extract_case(rng):
     return {result: table}, arguments
 
 
+def png_pixels(data):
+    """The header and the rows of a PNG picture (the node build stores its image data
+    uncompressed, so the files differ while the pixels must not); the bytes themselves
+    when they are not a PNG."""
+    if not data.startswith(b"\x89PNG\r\n\x1a\n"):
+        return data
+    at, header, idat = 8, b"", b""
+    while at < len(data):
+        size, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + size]
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"PLTE":
+            header += body
+        at += 12 + size
+    width = struct.unpack(">I", header[:4])[0]
+    raw = zlib.decompress(idat)
+    stride = 1 + (width * header[8] + 7) // 8
+    rows = [raw[i:i + stride] for i in range(0, len(raw), stride)]
+    assert all(row[0] == 0 for row in rows), "a filtered row"  # palette rows: no filter
+    return ("png", header, tuple(rows))
+
+
 def run_in(program, folder, files, stdin, arguments=()):
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as f:
@@ -183,7 +210,7 @@ def run_in(program, folder, files, stdin, arguments=()):
     contents = {}
     for name in sorted(os.listdir(folder)):
         with open(os.path.join(folder, name), "rb") as f:
-            contents[name] = f.read()
+            contents[name] = png_pixels(f.read()) if name.endswith(".png") else f.read()
     return done.returncode, done.stdout, done.stderr, contents
 
 
@@ -216,6 +243,9 @@ def random_cases(count, seed):
             program = "curveplot"
             files, stdin = plot_case(rng)
             native = curveplot
+            if rng.random() < 0.4:  # the picture instead of the screen
+                arguments = ["--png", "plot.png"] + rng.choice([[], ["--scale", "2"], ["--scale", "9"]])
+                native = os.path.join(NATIVE, "plot", "curveplot")
         else:
             program = "vibextract"
             files, arguments = extract_case(rng)
