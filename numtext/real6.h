@@ -218,6 +218,12 @@ constexpr Real6 divide(Real6 a, Real6 b, Fault& fault) {
   // 41 quotient bits, one beyond the 40 kept, cut: q = floor(m_a * 2^shift / m_b). The
   // remainder is never zero when the last bit is set, so adding one half rounds to nearest.
   const std::uint64_t ma = a.significand(), mb = b.significand();
+  // By a power of two (as the halves of the step rules) the quotient is exact: the
+  // dividend's significand with another exponent.
+  if (mb == Real6::kHiddenBit) {
+    return roundSignificand(a.isNegative() != b.isNegative(),
+                            a.exponent() - b.exponent() + Real6::kBias, ma, 0, fault);
+  }
   const int shift = ma < mb ? 41 : 40;  // the quotient's leading one at bit 40
   // The double quotient of the two exact significands, scaled, is within 2^-12 of the
   // exact one; whole numbers of this size are doubles and rounding keeps the order, so
