@@ -37,7 +37,8 @@ RunResult answer(const Program& program, const std::string& option, RunOptions o
   options.arguments = {option};
   options.closedInput = true;
   options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
-  return testsupport::runProgram(program.path, dir.path(), options);
+  return testsupport::runProgram(testsupport::programUnderTest(program.name, program.path),
+                                 dir.path(), options);
 }
 
 class OptionsTest : public testing::TestWithParam<Program> {};

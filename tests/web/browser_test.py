@@ -3,6 +3,7 @@
 127.0.0.1 from build/web/site, against the native programs of build/default:
 
 - vibheun2 runs on the example, and the downloaded rez22.txt is the native one, byte for byte;
+  a fault stop shows the native message line and exit code;
 - lsqfitv1's dialogue is typed (with a Backspace) and the report is the native one; Ctrl-C
   in the dialogue ends the run with exit code 255 and "^C" on the screen;
 - curveplot draws on its canvas exactly the native offscreen rendering, and Enter ends it;
@@ -160,6 +161,24 @@ class Page(unittest.TestCase):
                                  {"dan.txt": self.example("sim", "dan.txt")})
         self.assertEqual(code, 0)
         self.assertEqual(read(target), files["rez22.txt"])
+
+    def test_fault_stop_shows_the_native_line_and_code(self):
+        dan = b"1 1 0 0.196 0 0 0 0 100\r\n"  # d1 = 0: a division by zero
+        area = self.by_id("vibeuler1-in-dan.txt")
+        self.browser.execute_script("arguments[0].value = arguments[1]", area, dan.decode())
+        self.assertEqual(self.run_and_wait("vibeuler1"), 200)
+        done = subprocess.run([os.path.join(NATIVE, "sim", "vibeuler1")], capture_output=True,
+                              cwd=self.write_folder({"dan.txt": dan}))
+        self.assertEqual(done.returncode, 200)
+        self.assertEqual(self.by_id("vibeuler1-screen").text, done.stdout.decode().strip())
+
+    def write_folder(self, files):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        return folder
 
     def test_fit_dialogue_typed_gives_the_native_report(self):
         self.by_id("lsqfitv1-run").click()

@@ -43,6 +43,7 @@ GTESTS = [
     ("tests/plot/plot_test", "CurveplotProgram.Options*"),
     ("vibextract/tests/vibextract_tests", ""),
     ("tests/path/path_test", ""),
+    ("tests/options/options_test", ""),
 ]
 # The default run takes a representative part of the slow simulation cases.
 QUICK_FILTERS = {
