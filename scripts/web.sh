@@ -47,7 +47,7 @@ for program in "${programs[@]}"; do
   cat >"$web/node/$program" <<WRAPPER
 #!/bin/sh
 # $program built to WebAssembly, run by node in the current folder.
-exec node --no-experimental-fetch "\$(dirname "\$0")/wasm/$program.js" "\$@"
+exec node --no-experimental-fetch "\$(dirname "\$(readlink -f "\$0")")/wasm/$program.js" "\$@"
 WRAPPER
   chmod +x "$web/node/$program"
 done

@@ -7,7 +7,7 @@
 - lsqfitv1's dialogue is typed (with a Backspace) and the report is the native one; Ctrl-C
   in the dialogue ends the run with exit code 255 and "^C" on the screen;
 - curveplot draws on its canvas exactly the native offscreen rendering, and Enter ends it;
-- "Use this result" carries vibheun2's result through vibextract to curveplot, whose canvas
+- "Use this result" carries vibheun05's result through vibextract to curveplot, whose canvas
   is then the native rendering of the native vibextract's files;
 - the live study redraws for every change.
 
