@@ -567,6 +567,17 @@ function drawLive(text, code, message) {
 
 // --- Start ---------------------------------------------------------------------------------
 
+// vibextract's input to begin with: vibheun2's result of the example dan.txt.
+async function fillExtractInput() {
+  const quiet = { keys: new KeyQueue(), screen() {}, error() {}, waiting() {}, showScreen() {} };
+  const dan = editableToFile(sections.vibheun2.inputs['dan.txt'].value);
+  const result = await runProgram('vibheun2', { 'dan.txt': dan }, [], quiet);
+  const area = sections.vibextract.inputs['rez22.txt'];  // unless a result was used meanwhile
+  if (result.files['rez22.txt'] && area && area.value === '') {
+    area.value = fileToEditable(result.files['rez22.txt']);
+  }
+}
+
 async function start() {
   const status = document.getElementById('status');
   try {
@@ -578,6 +589,7 @@ async function start() {
     window.vibReadyAt = performance.now();
     await liveRun();
     window.vibFirstResultAt = performance.now();
+    await fillExtractInput();
   } catch (e) {
     status.textContent = 'The programs could not be loaded: ' + e.message;
   }
