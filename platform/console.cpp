@@ -11,6 +11,7 @@
 
 #include "platform/lineeditor.h"
 #include "platform/terminal.h"
+#include "platform/wholefile.h"
 
 namespace platform {
 
@@ -99,11 +100,13 @@ ExitTrap exitTrap = nullptr;
 [[noreturn]] void endProcess(int code, std::string_view lastLine = {}) {
   if (exitTrap != nullptr) {  // a harness that runs the program again in this process
     if (exitHook != nullptr) exitHook();
+    removeUnfinishedFiles();
     writeScreen(lastLine);
     exitTrap(code & 0xFF);
   }
   blockSignals();
   runExitHookOnce();
+  removeUnfinishedFiles();
   writeScreen(lastLine);
   restoreTerminal();
   ::_exit(code & 0xFF);

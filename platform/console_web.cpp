@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/lineeditor.h"
+#include "platform/wholefile.h"
 
 namespace platform {
 
@@ -39,6 +40,7 @@ void writeScreen(std::string_view text) {
     exiting = true;
     if (exitHook != nullptr) exitHook();
   }
+  removeUnfinishedFiles();
   writeScreen(lastLine);
   if (exitTrap != nullptr) exitTrap(code & 0xFF);
   ::_exit(code & 0xFF);
