@@ -10,15 +10,13 @@
 #include <cstdlib>
 
 #include "platform/lineeditor.h"
+#include "platform/processend.h"
 #include "platform/terminal.h"
-#include "platform/wholefile.h"
 
 namespace platform {
 
 namespace {
 
-ExitHook exitHook = nullptr;
-volatile std::sig_atomic_t exiting = 0;
 volatile std::sig_atomic_t readingLine = 0;
 bool keysFromTerminal = false;  // the run mode is set: keys are read and echoed one by one
 int echoFd = -1;                // the terminal the keys are typed on, for their echo
@@ -82,35 +80,19 @@ bool inputWithin(int ms) {
   return ready != 0;
 }
 
-void runExitHookOnce() {
-  if (exiting) return;
-  exiting = 1;
-  if (exitHook != nullptr) exitHook();
-}
+}  // namespace
 
-// The ends of the process are not to be cut short by a signal arriving meanwhile.
-void blockSignals() {
+void holdAllSignals() {
   sigset_t all;
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, nullptr);
 }
 
-ExitTrap exitTrap = nullptr;
+void writeScreenText(std::string_view text) { writeScreen(text); }
 
-[[noreturn]] void endProcess(int code, std::string_view lastLine = {}) {
-  if (exitTrap != nullptr) {  // a harness that runs the program again in this process
-    if (exitHook != nullptr) exitHook();
-    removeUnfinishedFiles();
-    writeScreen(lastLine);
-    exitTrap(code & 0xFF);
-  }
-  blockSignals();
-  runExitHookOnce();
-  removeUnfinishedFiles();
-  writeScreen(lastLine);
-  restoreTerminal();
-  ::_exit(code & 0xFF);
-}
+void restoreConsole() { restoreTerminal(); }
+
+namespace {
 
 void install(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
@@ -208,13 +190,5 @@ void clearScreen() {
 }
 
 bool inputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
-
-void setExitHook(ExitHook hook) { exitHook = hook; }
-
-void setExitTrap(ExitTrap trap) { exitTrap = trap; }
-
-void breakExit() { endProcess(exitCode(Fault::breakSignal)); }
-
-void exitProcess(Fault code, std::string_view lastLine) { endProcess(exitCode(code), lastLine); }
 
 }  // namespace platform

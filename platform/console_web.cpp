@@ -9,14 +9,13 @@
 
 #include "platform/console.h"
 #include "platform/lineeditor.h"
-#include "platform/wholefile.h"
+#include "platform/processend.h"
 
 namespace platform {
 
 namespace {
 
 constexpr int kScreenColumns = 80;  // the width of the page's terminal panel
-constexpr unsigned char kBreakKey = 3;
 
 // The page's side: Module.vibWrite(bytes, stream) shows text (stream 1 the screen, 2 the
 // error messages); Module.vibNextByte(ms) gives the next key byte, or -1 when none came
@@ -26,27 +25,19 @@ EM_JS(void, pageWrite, (const char* data, int size, int stream),
 
 EM_ASYNC_JS(int, pageNextByte, (int timeoutMs), { return await Module['vibNextByte'](timeoutMs); });
 
-ExitHook exitHook = nullptr;
-ExitTrap exitTrap = nullptr;
-bool exiting = false;
 ScreenCursor cursor;
 
 void writeScreen(std::string_view text) {
   if (!text.empty()) pageWrite(text.data(), static_cast<int>(text.size()), 1);
 }
 
-[[noreturn]] void endProcess(int code, std::string_view lastLine = {}) {
-  if (!exiting) {
-    exiting = true;
-    if (exitHook != nullptr) exitHook();
-  }
-  removeUnfinishedFiles();
-  writeScreen(lastLine);
-  if (exitTrap != nullptr) exitTrap(code & 0xFF);
-  ::_exit(code & 0xFF);
-}
-
 }  // namespace
+
+void holdAllSignals() {}  // the page sends no signals
+
+void writeScreenText(std::string_view text) { writeScreen(text); }
+
+void restoreConsole() {}
 
 void startConsole() {}
 
@@ -90,13 +81,5 @@ void clearScreen() {
 }
 
 bool inputIsTerminal() { return true; }
-
-void setExitHook(ExitHook hook) { exitHook = hook; }
-
-void setExitTrap(ExitTrap trap) { exitTrap = trap; }
-
-void breakExit() { endProcess(exitCode(Fault::breakSignal)); }
-
-void exitProcess(Fault code, std::string_view lastLine) { endProcess(exitCode(code), lastLine); }
 
 }  // namespace platform

@@ -16,6 +16,7 @@ namespace platform {
 
 inline constexpr std::size_t kMaxLineLength = 126;   // bytes, not characters
 inline constexpr unsigned char kEnterKey = 13;       // CR, sent by Enter at a terminal
+inline constexpr unsigned char kBreakKey = 3;        // Ctrl-C, where it arrives as a key
 inline constexpr unsigned char kStreamLineEnd = 10;  // LF ends a line of a stream
 inline constexpr unsigned char kBackspace = 8;
 inline constexpr unsigned char kEscape = 27;
