@@ -14,8 +14,8 @@
 
 namespace numtext {
 
-// The code of a failed text operation, 0 when none is pending.
-extern std::int16_t pendingIoFault;
+// The fault of a failed text operation, Fault::none when none is pending.
+extern platform::Fault pendingIoFault;
 
 enum class FileMode { closed, reading, writing };
 enum class FileKind { disk, keyboard, screen };

@@ -22,11 +22,14 @@ bool keysFromTerminal = false;  // the run mode is set: keys are read and echoed
 int echoFd = -1;                // the terminal the keys are typed on, for their echo
 ScreenCursor cursor;            // followed through everything written to that terminal
 
-// The signals whose default action ends (or dumps) the process: each puts the terminal's
-// mode back first, then takes its default action.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGABRT, SIGSEGV,   SIGBUS,
-                                  SIGFPE,  SIGILL,  SIGXCPU, SIGVTALRM, SIGPROF};
+// The signals that stop the run from outside (see console.h): the output so far written,
+// then the break's exit code for SIGINT, the end by the signal itself for the others.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// The other signals whose default action ends (or dumps) the process: at a terminal each
+// puts the terminal's mode back first, then takes its default action.
+constexpr int kEndingSignals[] = {SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT,   SIGSEGV,
+                                  SIGBUS,  SIGFPE,  SIGILL,  SIGXCPU, SIGVTALRM, SIGPROF};
 
 // Writes all of `data`; 0, or the errno of the write that failed.
 int writeAll(int fd, const char* data, std::size_t size) {
@@ -92,24 +95,44 @@ void writeScreenText(std::string_view text) { writeScreen(text); }
 
 void restoreConsole() { restoreTerminal(); }
 
-namespace {
-
-void install(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
-}
-
-// Ctrl-C, or the break signal sent from elsewhere: "^C" and a line break where a key
-// line is being read or on a terminal screen (the one typed on, when keys come from a
-// terminal), then the end of the run as a break.
-extern "C" void onBreakSignal(int) {
+void stopBySignal(int signal) {
+  if (signal != SIGINT) endProcess(0, {}, signal);
+  // Ctrl-C, or the break signal sent from elsewhere: "^C" and a line break where a key
+  // line is being read or on a terminal screen (the one typed on, when keys come from a
+  // terminal), then the end of the run as a break.
   const int fd = keysFromTerminal ? echoFd : STDOUT_FILENO;
   if (fd >= 0 && (readingLine || ::isatty(fd))) writeAll(fd, "^C\r\n", 4);
   breakExit();
 }
+
+void endBySignal(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  ::raise(signal);  // pending while every signal is held off
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, signal);
+  ::sigprocmask(SIG_UNBLOCK, &just, nullptr);  // the default action ends the process here
+}
+
+namespace {
+
+// `holdOthers`: every other signal waits while the handler runs.
+void install(int signal, void (*handler)(int), int flags, bool holdOthers = false) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  if (holdOthers) {
+    sigfillset(&action.sa_mask);
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
+  ::sigaction(signal, &action, nullptr);
+}
+
+extern "C" void onStopSignal(int signal) { takeStopSignal(signal); }
 
 extern "C" void onEndingSignal(int signal) {
   restoreTerminal();
@@ -120,7 +143,7 @@ extern "C" void onEndingSignal(int signal) {
 
 // A stop from elsewhere (the suspend key itself is off): the terminal's own mode while
 // stopped, the run mode again when continued.
-extern "C" void onStopSignal(int) {
+extern "C" void onSuspendSignal(int) {
   restoreTerminal();
   install(SIGTSTP, SIG_DFL, 0);
   sigset_t stop;
@@ -128,19 +151,19 @@ extern "C" void onStopSignal(int) {
   sigaddset(&stop, SIGTSTP);
   ::raise(SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until continued
-  install(SIGTSTP, onStopSignal, 0);
+  install(SIGTSTP, onSuspendSignal, 0);
   resumeRunMode();
 }
 
 }  // namespace
 
 void startConsole() {
-  install(SIGINT, onBreakSignal, 0);
+  for (const int signal : kStopSignals) install(signal, onStopSignal, 0, true);
   // A file size limit makes write report "disk full" instead of killing the process.
   ::signal(SIGXFSZ, SIG_IGN);
   if (!::isatty(STDIN_FILENO)) return;
   for (const int signal : kEndingSignals) install(signal, onEndingSignal, SA_RESETHAND);
-  install(SIGTSTP, onStopSignal, 0);
+  install(SIGTSTP, onSuspendSignal, 0);
   std::atexit(restoreTerminal);
   keysFromTerminal = enterRunMode();
   if (keysFromTerminal) echoFd = findEchoTerminal();
@@ -148,7 +171,10 @@ void startConsole() {
 
 void consoleWrite(std::string_view text) {
   writeScreen(text);
-  if (keysFromTerminal && echoFd == STDOUT_FILENO) followCursor(cursor, text, terminalWidth());
+  // At the end of the process the cursor no longer counts (and following it may allocate).
+  if (keysFromTerminal && echoFd == STDOUT_FILENO && !processEnding()) {
+    followCursor(cursor, text, terminalWidth());
+  }
 }
 
 int standardOutputWrite(std::string_view text) { return writeScreen(text); }

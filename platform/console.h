@@ -51,6 +51,22 @@ void setExitHook(ExitHook hook);
 using ExitTrap = void (*)(int code);
 void setExitTrap(ExitTrap trap);
 
+// The signals that stop a run from outside: SIGINT (the break, Ctrl-C, exit code 255),
+// and SIGTERM, SIGHUP and SIGPIPE, after whose stop the process ends by that same signal.
+// Each stop writes out what a break does (the exit hook), removes the unfinished whole
+// files and puts the terminal back.
+//
+// For the length of an update of what a stop writes out (bytes passed to the system and
+// the record that they were), a StopHold holds such a signal back: the stop comes when the
+// update is done, so it writes every byte once. Holds nest; they cost no system call.
+class StopHold {
+ public:
+  StopHold();
+  ~StopHold();
+  StopHold(const StopHold&) = delete;
+  StopHold& operator=(const StopHold&) = delete;
+};
+
 // Ends the run as Ctrl-Break does: exit hook, terminal restored, exit code breakSignal.
 [[noreturn]] void breakExit();
 

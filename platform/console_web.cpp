@@ -39,6 +39,10 @@ void writeScreenText(std::string_view text) { writeScreen(text); }
 
 void restoreConsole() {}
 
+void stopBySignal(int) { breakExit(); }  // the page sends no signals
+
+void endBySignal(int) {}
+
 void startConsole() {}
 
 void consoleWrite(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 
 #include "platform/console.h"
@@ -14,6 +15,8 @@ namespace {
 ExitHook exitHook = nullptr;
 ExitTrap exitTrap = nullptr;
 volatile std::sig_atomic_t exiting = 0;
+volatile std::sig_atomic_t holds = 0;          // StopHolds under way
+volatile std::sig_atomic_t waitingSignal = 0;  // a stop signal taken during a hold
 
 }  // namespace
 
@@ -21,7 +24,33 @@ void setExitHook(ExitHook hook) { exitHook = hook; }
 
 void setExitTrap(ExitTrap trap) { exitTrap = trap; }
 
-void endProcess(int code, std::string_view lastLine) {
+StopHold::StopHold() {
+  holds = holds + 1;
+  // The update that follows is not moved before the hold by the compiler.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+StopHold::~StopHold() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  holds = holds - 1;
+  if (holds == 0 && waitingSignal != 0 && !exiting) {
+    const int signal = waitingSignal;
+    waitingSignal = 0;
+    stopBySignal(signal);
+  }
+}
+
+void takeStopSignal(int signal) {
+  if (holds > 0) {
+    waitingSignal = signal;
+    return;
+  }
+  stopBySignal(signal);
+}
+
+bool processEnding() { return exiting != 0; }
+
+void endProcess(int code, std::string_view lastLine, int signal) {
   if (exitTrap != nullptr) {  // a harness that runs the program again in this process
     if (exitHook != nullptr) exitHook();
     removeUnfinishedFiles();
@@ -36,6 +65,7 @@ void endProcess(int code, std::string_view lastLine) {
   removeUnfinishedFiles();
   writeScreenText(lastLine);
   restoreConsole();
+  if (signal != 0) endBySignal(signal);
   ::_exit(code & 0xFF);
 }
 

@@ -8,8 +8,16 @@
 namespace platform {
 
 // Ends the process with `code` & 0xFF as exit code, after the exit hook (once), the
-// removal of unfinished whole files and `lastLine` on the screen.
-[[noreturn]] void endProcess(int code, std::string_view lastLine = {});
+// removal of unfinished whole files and `lastLine` on the screen; with a `signal`, the
+// process then ends by that signal's default action instead.
+[[noreturn]] void endProcess(int code, std::string_view lastLine = {}, int signal = 0);
+
+// A stop signal caught: the stop at once, or when the StopHold under way ends. Called by
+// the backend's signal handler.
+void takeStopSignal(int signal);
+
+// Whether the process is ending: what it does then must be safe in a signal handler.
+bool processEnding();
 
 // --- Given by each backend ---------------------------------------------------------
 
@@ -19,5 +27,9 @@ void holdAllSignals();
 void writeScreenText(std::string_view text);
 // The console's own state put back (the terminal's mode).
 void restoreConsole();
+// The stop for a signal taken: for SIGINT the break, for the others the end by that signal.
+[[noreturn]] void stopBySignal(int signal);
+// Ends the process by the default action of `signal`, held off until now.
+void endBySignal(int signal);
 
 }  // namespace platform

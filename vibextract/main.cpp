@@ -137,8 +137,8 @@ std::string quoted(std::string_view text) {
 
 // After a statement on the result file: a pending fault stops the run, named.
 void checkInput(std::string_view file, SourcePlace where = SourcePlace::current()) {
-  if (pendingIoFault == 0) return;
-  const auto code = static_cast<Fault>(pendingIoFault);
+  if (pendingIoFault == Fault::none) return;
+  const Fault code = pendingIoFault;
   refuse(code, std::string(file) + ": " + faultCauseText(code), where);
 }
 
@@ -154,8 +154,8 @@ std::string outputsAre(int first, int last) {
 // After a statement on an output: a pending fault stops the run, with what each of the
 // six files holds. `created`: the file was created, so the fault left it incomplete.
 void checkOutput(Output index, bool created, SourcePlace where = SourcePlace::current()) {
-  if (pendingIoFault == 0) return;
-  const auto code = static_cast<Fault>(pendingIoFault);
+  if (pendingIoFault == Fault::none) return;
+  const Fault code = pendingIoFault;
   const std::string name(kOutputNames[index]);
   std::string why = (created ? "writing " : "cannot create ") + name + ": " + faultCauseText(code);
   if (index > 0) why += "; " + outputsAre(0, index) + " complete";
