@@ -44,6 +44,9 @@ Output outputs[kMaxOutputs];
 // Apart from the records, so that a run touches only the pages it fills.
 std::uint8_t heldBlocks[kMaxOutputs][kReserveSize];
 
+// The pending fault is standard output's, which did not take the screen text.
+bool screenLost = false;
+
 void record(Fault fault) {
   if (pendingIoFault == Fault::none) pendingIoFault = fault;
 }
@@ -173,8 +176,8 @@ std::string readToken(TextFile& file, std::size_t limit) {
 
 // Passes up to and including the next CR or LF; a LF right after the CR is passed too.
 // Stops before a Ctrl-Z and at the end of the file. The characters before the line end
-// are kept in `kept` when it is given.
-void passLine(TextFile& file, std::string* kept) {
+// are kept in `kept` when it is given, at most limit + 1 of them.
+void passLine(TextFile& file, std::string* kept, std::size_t limit = std::string::npos) {
   int ch;
   while ((ch = peek(file)) != kEnd && ch != kCtrlZ) {
     ++file.position;
@@ -185,7 +188,10 @@ void passLine(TextFile& file, std::string* kept) {
       }
       return;
     }
-    if (kept != nullptr) *kept += static_cast<char>(ch);
+    if (kept != nullptr) {
+      *kept += static_cast<char>(ch);
+      if (kept->size() > limit) return;  // more than the caller can use: the rest stays unread
+    }
   }
 }
 
@@ -197,8 +203,13 @@ void passOn(TextFile& file) {
   if (file.position == 0) return;
   const platform::StopHold hold;
   if (file.kind == FileKind::screen) {
-    platform::consoleWrite(std::string_view(reinterpret_cast<const char*>(file.buffer.data()),
-                                            static_cast<std::size_t>(file.position)));
+    const int err =
+        platform::consoleWrite(std::string_view(reinterpret_cast<const char*>(file.buffer.data()),
+                                                static_cast<std::size_t>(file.position)));
+    if (err != 0 && pendingIoFault == Fault::none) {
+      record(platform::faultForErrno(err));
+      screenLost = true;
+    }
   } else if (Output* output = outputOf(file)) {
     passBlock(*output, file.buffer.data(), static_cast<std::size_t>(file.position));
   }
@@ -349,12 +360,12 @@ void skipLine(TextFile& file) {
   passLine(file, nullptr);
 }
 
-bool readLine(TextFile& file, std::string& line) {
+bool readLine(TextFile& file, std::string& line, std::size_t limit) {
   line.clear();
   if (!readable(file)) return false;
   const int first = peek(file);
   if (first == kEnd || first == kCtrlZ) return false;
-  passLine(file, &line);
+  passLine(file, &line, limit);
   return true;
 }
 
@@ -411,7 +422,12 @@ void startRun() {
 
 void ioCheck(SourcePlace where) {
   endStatement();
-  if (pendingIoFault != Fault::none) faultStop(pendingIoFault, where);
+  if (pendingIoFault == Fault::none) return;
+  if (screenLost) {
+    platform::errorWrite(std::string(platform::programName()) + ": cannot write standard output: " +
+                         faultCauseText(pendingIoFault) + "\n");
+  }
+  faultStop(pendingIoFault, where);
 }
 
 }  // namespace numtext

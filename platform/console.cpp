@@ -169,13 +169,16 @@ void startConsole() {
   if (keysFromTerminal) echoFd = findEchoTerminal();
 }
 
-void consoleWrite(std::string_view text) {
-  writeScreen(text);
+int consoleWrite(std::string_view text) {
+  const int err = writeScreen(text);
   // At the end of the process the cursor no longer counts (and following it may allocate).
   if (keysFromTerminal && echoFd == STDOUT_FILENO && !processEnding()) {
     followCursor(cursor, text, terminalWidth());
   }
+  return err;
 }
+
+std::string_view programName() { return program_invocation_short_name; }
 
 int standardOutputWrite(std::string_view text) { return writeScreen(text); }
 

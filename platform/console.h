@@ -15,12 +15,16 @@ namespace platform {
 // process without putting the terminal's mode back. Called once, at start.
 void startConsole();
 
-// Screen output, passed on at once. Line ends are written as given (CR LF).
-void consoleWrite(std::string_view text);
+// Screen output, passed on at once. Line ends are written as given (CR LF). Gives 0, or
+// the errno of the write that failed.
+int consoleWrite(std::string_view text);
 
 // Text for standard output that is not screen text (the answer to an option), passed on
 // at once; 0, or the errno of the write that failed.
 int standardOutputWrite(std::string_view text);
+
+// The name the program was started by, without its folder.
+std::string_view programName();
 
 // A message line for standard error, written as given.
 void errorWrite(std::string_view text);

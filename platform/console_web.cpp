@@ -5,6 +5,7 @@
 // waits for the page without blocking it (the module is built with Asyncify). The end of
 // a run ends the module with its exit code, which the page shows.
 #include <emscripten.h>
+#include <errno.h>
 #include <unistd.h>
 
 #include "platform/console.h"
@@ -45,15 +46,15 @@ void endBySignal(int) {}
 
 void startConsole() {}
 
-void consoleWrite(std::string_view text) {
+int consoleWrite(std::string_view text) {
   writeScreen(text);
   followCursor(cursor, text, kScreenColumns);
-}
-
-int standardOutputWrite(std::string_view text) {
-  consoleWrite(text);
   return 0;
 }
+
+std::string_view programName() { return program_invocation_short_name; }
+
+int standardOutputWrite(std::string_view text) { return consoleWrite(text); }
 
 void errorWrite(std::string_view text) {
   if (!text.empty()) pageWrite(text.data(), static_cast<int>(text.size()), 2);

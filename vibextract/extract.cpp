@@ -55,6 +55,13 @@ SplitRow splitRow(std::string_view line) {
   return row;
 }
 
+bool isField(std::string_view text) { return !text.empty() && fieldLength(text) == text.size(); }
+
+std::string exponentForm(ExactDecimal number) {
+  return (number.negative ? "-" : "") + std::to_string(number.digits) + "e" +
+         std::to_string(number.exponent);
+}
+
 bool isTableHeader(std::string_view line) {
   std::string_view rest = skipBlanks(line);
   for (std::string_view name : kColumnNames) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vibextract {
@@ -29,6 +30,9 @@ struct SplitRow {
 };
 SplitRow splitRow(std::string_view line);
 
+// Whether `text` is one whole field: an optional '-', digits, a point and 3 decimals.
+bool isField(std::string_view text);
+
 // Whether a line is the header of a result table: the words t y1 y2 V1 V2.
 bool isTableHeader(std::string_view line);
 
@@ -42,6 +46,10 @@ struct ExactDecimal {
 // The exact decimal of a real token that numtext reads without a fault (the caller checks
 // that first). Empty when it has more than 19 significant digits.
 std::optional<ExactDecimal> exactDecimal(std::string_view token);
+
+// The number as a real token of its significant digits and their exponent ("3e35"), so
+// that reading it gathers no more digits than it has.
+std::string exponentForm(ExactDecimal number);
 
 // value * numerator / denominator, rounded to the nearest integer, half away from zero,
 // on the exact decimals. Empty when the result lies outside the 32-bit range of the plot

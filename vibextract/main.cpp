@@ -37,6 +37,7 @@ using numtext::ioCheck;
 using numtext::openRead;
 using numtext::openWrite;
 using numtext::pendingIoFault;
+using numtext::powerOfTen;
 using numtext::readLine;
 using numtext::Real6;
 using numtext::refuseRun;
@@ -59,6 +60,10 @@ constexpr std::int32_t kMaxRows = 32768;    // rows 1 to n+1 of a run with n = 3
 constexpr std::int32_t kPlotPoints = 100;   // lines that curveplot reads from each file
 constexpr std::int32_t kFitPoints = 32767;  // the most points a fit takes
 constexpr std::string_view kLargestPixels = "180";
+
+// A line of a result table is at most five fields of kFieldCapacity characters with
+// their blanks; a longer line is no table line, and no more of it is kept than this.
+constexpr std::size_t kLongestTableLine = 1024;
 
 constexpr Fault kNoResultTable = Fault::badNumber;
 constexpr Fault kNoFileNamed = Fault::fileNotFound;
@@ -176,12 +181,19 @@ struct Number {
 };
 
 std::optional<Number> readNumber(std::string_view token, std::string& whyNot) {
-  const std::optional<Real6> real = convertRealToken(token);
+  std::optional<Real6> real = convertRealToken(token);
+  std::optional<ExactDecimal> exact;
+  if (!real && vibextract::isField(token)) {
+    // The digits of a large field overflow while they are gathered (1.7e35 and more with
+    // its 3 decimals): its value is read from its significant digits and their exponent.
+    exact = vibextract::exactDecimal(token);
+    if (exact) real = convertRealToken(vibextract::exponentForm(*exact));
+  }
   if (!real) {
     whyNot = "is not a number or out of range";
     return std::nullopt;
   }
-  const std::optional<ExactDecimal> exact = vibextract::exactDecimal(token);
+  if (!exact) exact = vibextract::exactDecimal(token);
   if (!exact) {
     whyNot = "has more than 19 significant digits";
     return std::nullopt;
@@ -236,6 +248,11 @@ Settings readSettings(int argc, char** argv) {
 
 // --- The table ------------------------------------------------------------------------
 
+std::string tooLong() {
+  return "longer than any line of a result table (more than " + std::to_string(kLongestTableLine) +
+         " characters)";
+}
+
 // One line of the table into row `row`: five fields by the 3-decimals rule, each a number.
 void storeRow(std::string_view file, std::int32_t lineNumber, std::string_view line,
               TableRow& row) {
@@ -274,15 +291,17 @@ void readTable(std::string_view file) {
   openRead(result, file);
   checkInput(file);
   std::string line;
-  const bool gotHeader = readLine(result, line);
+  const bool gotHeader = readLine(result, line, kLongestTableLine);
   checkInput(file);
+  if (line.size() > kLongestTableLine) refuseLine(file, 1, tooLong());
   if (!gotHeader || !vibextract::isTableHeader(line)) {
     refuse(kNoResultTable,
            std::string(file) + ": no result table (line 1 is not the header t y1 y2 V1 V2)");
   }
   for (std::int32_t lineNumber = 2;; ++lineNumber) {
-    const bool gotLine = readLine(result, line);
+    const bool gotLine = readLine(result, line, kLongestTableLine);
     checkInput(file);
+    if (line.size() > kLongestTableLine) refuseLine(file, lineNumber, tooLong());
     if (!gotLine) {
       refuseLine(file, lineNumber, "the file ends before the empty line that ends the table");
     }
@@ -385,15 +404,26 @@ void writeFitFile(Output output, Column column) {
   checkOutput(output, true);
 }
 
-// A scale as text: its 11 significant digits, without the zeros at the end.
-std::string scaleText(const Scale& scale) {
-  const int exponent = scale.shown.isZero() ? 0 : decimalDigits(scale.shown).exponent;
-  std::string text = formatReal(scale.shown, 0, exponent < 10 ? 10 - exponent : 0);
+// A real with `decimals` decimals, without the zeros at the end.
+std::string shortFixed(Real6 x, int decimals) {
+  std::string text = formatReal(x, 0, decimals);
   if (text.find('.') != std::string::npos) {
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.') text.pop_back();
   }
   return text;
+}
+
+// A scale as text: its 11 significant digits, without the zeros at the end; below 1e-4,
+// where the fixed form would show fewer than 8 of them, as digits and a power of ten
+// (1.8e-33).
+std::string scaleText(const Scale& scale) {
+  constexpr int kSmallestFixedExponent = -4;
+  const int exponent = scale.shown.isZero() ? 0 : decimalDigits(scale.shown).exponent;
+  if (exponent < kSmallestFixedExponent) {
+    return shortFixed(scale.shown * powerOfTen(-exponent), 10) + "e" + std::to_string(exponent);
+  }
+  return shortFixed(scale.shown, exponent < 10 ? 10 - exponent : 0);
 }
 
 void writeScaleLine(TextFile& screen, std::string_view columns, const Scale& scale,

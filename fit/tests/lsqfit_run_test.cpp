@@ -1,6 +1,8 @@
 // Whole runs of the fit programs in a scratch folder, with standard input a pipe: the
 // dialogue's lines, the report's bytes and the exit code.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -304,6 +306,23 @@ TEST_P(FitBuild, HelpAndVersion) {
       version.output, std::regex(std::string(b.program) + " [0-9]+\\.[0-9]+\\.[0-9]+\r\n")))
       << version.output;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// The dialogue is the program's console output: a console that does not take it (a full
+// disk) stops the run with the fault, said on standard error, as a file would.
+TEST_P(FitBuild, ALostDialogueIsAFault) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const Build& b = GetParam();
+  ScratchDir dir;
+  dir.write(b.dataFile, kWorkedData);
+  RunOptions options;
+  options.input = "3\n1\n";
+  options.inChild = [] { ::dup2(::open("/dev/full", O_WRONLY), 1); };
+  const auto result = runProgram(programPath(b.program), dir.path(), options);
+  EXPECT_EQ(result.exitCode, 101);
+  EXPECT_EQ(result.errors,
+            std::string(b.program) + ": cannot write standard output: disk full (101)\n");
+  EXPECT_EQ(dir.read(b.reportFile), kTitle);  // stopped at the first question
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, FitBuild,
