@@ -185,7 +185,9 @@ int standardOutputWrite(std::string_view text) { return writeScreen(text); }
 void errorWrite(std::string_view text) { writeAll(STDERR_FILENO, text.data(), text.size()); }
 
 bool consoleReadLine(std::string& line) {
+  static bool textEnded = false;  // a stream's Ctrl-Z: nothing after it is read
   line.clear();
+  if (textEnded) return false;
   readingLine = 1;
   KeyReader keys;
   bool gotAny = false;
@@ -204,6 +206,11 @@ bool consoleReadLine(std::string& line) {
       effect = edit.effect;
     } else {
       effect = applyStreamByte(line, byte, kStreamLineEnd);
+    }
+    if (effect == KeyEffect::textEnded) {
+      textEnded = true;
+      gotAny = !line.empty();
+      break;
     }
     if (effect == KeyEffect::ended) break;
   }

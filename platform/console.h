@@ -33,8 +33,9 @@ void errorWrite(std::string_view text);
 // lineeditor.h: at most 126 bytes, no control codes. At a terminal the keys are read as
 // keys (UTF-8 characters; keys that send escape sequences are ignored whole), echoed on
 // that terminal (also when standard output goes elsewhere), and the line ends with
-// Enter; from a stream nothing is echoed and a line ends at LF (a CR before it is
-// dropped). Returns false when standard input has ended and no line came. Ctrl-C ends
+// Enter; from a stream (a pipe, a file) nothing is echoed and the line is read as a line
+// of a text file (applyStreamByte): it ends at LF, and a Ctrl-Z ends the input. Returns
+// false when standard input has ended and no line came. Ctrl-C ends
 // the run as a break: "^C" and a line break, exit code 255.
 bool consoleReadLine(std::string& line);
 

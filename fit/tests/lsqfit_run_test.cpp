@@ -142,11 +142,19 @@ INSTANTIATE_TEST_SUITE_P(
                 ReportIs::exact, kWorkedReport},
         RunCase{"answer_line_cut_at_126", kWorkedData, std::string(125, ' ') + "34\n1\n", 0,
                 kBothPrompts, ReportIs::exact, kWorkedReport},
-        RunCase{"control_codes_do_not_enter_the_line", kWorkedData,
-                "\x1a"
-                "3\b\x7f"
-                "3\n1\x1a\n",
-                0, kBothPrompts, ReportIs::exact, kWorkedReport},
+        // Answers from a pipe are read as the lines of a text file: no byte edits the
+        // line, a control code separates numbers as a blank does, a CR ends a line and a
+        // Ctrl-Z ends the text.
+        RunCase{"backspace_from_a_pipe_is_no_edit", kWorkedData, "3\b4\n1\b\b\n", 0, kBothPrompts,
+                ReportIs::exact, kWorkedReport},
+        RunCase{"tab_from_a_pipe_separates", kWorkedData, "3\t7\n\t1\x01\n", 0, kBothPrompts,
+                ReportIs::exact, kWorkedReport},
+        RunCase{"delete_from_a_pipe_belongs_to_the_token", kWorkedData, "3\x7f\n1\n", 106,
+                kCountPrompt + faultLine("106"), ReportIs::exact, kTitle},
+        RunCase{"carriage_return_from_a_pipe_ends_a_line", kWorkedData, "3\r1\r\n", 0, kBothPrompts,
+                ReportIs::exact, kWorkedReport},
+        RunCase{"ctrl_z_from_a_pipe_ends_the_input", kWorkedData, "3\x1a\n1\n", 255, kBothPrompts,
+                ReportIs::exact, kTitle},
         RunCase{"text_behind_data_values", "0 s\r\n1.0 7\r\n2 s\r\n1 V\r\n3\r\n5 end\r\n", "3\n1\n",
                 0, kBothPrompts, ReportIs::exact, kWorkedReport},
         RunCase{"lf_only_data_and_blank_lines", "\n0\n\n1\n2\n1\n3\n\n\n5\n", "3\n1\n", 0,
