@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -124,6 +125,27 @@ std::string findDrivers(std::string& why) {
   return drivers;
 }
 
+// Never smaller than one whole scale of the picture, in the window's size hints, which a
+// window manager follows; set after the first drawing, since the library may then put a
+// new window of the desktop in place of the first one.
+void keepMinimumSizeHint() {
+  SDL_SetWindowMinimumSize(window, frameWidth, frameHeight);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  long given = 0;
+  if (XGetWMNormalHints(display, info.info.x11.window, hints, &given) == 0) hints->flags = 0;
+  hints->flags |= PMinSize;
+  hints->min_width = frameWidth;
+  hints->min_height = frameHeight;
+  XSetWMNormalHints(display, info.info.x11.window, hints);
+  XFree(hints);
+  XFlush(display);
+}
+
 }  // namespace
 
 bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& why) {
@@ -172,11 +194,12 @@ bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& 
     restoreBrokenPipe();
     return false;
   }
-  // Never smaller than one whole scale of the picture.
-  SDL_SetWindowMinimumSize(window, width, height);
+  // The window is on the screen (the library waits until it is mapped): from now on a
+  // window destroyed or killed from outside ends the wait as closing it does.
+  shown = true;
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to learn that the window was destroyed
   showWindow();
-  shown = true;
+  keepMinimumSizeHint();
   return true;
 }
 
