@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/grkit.h"
@@ -146,6 +148,21 @@ void keepMinimumSizeHint() {
   XFlush(display);
 }
 
+// Runs its undo at the end of the scope, unless told to keep what was done.
+class UndoUnlessKept {
+ public:
+  explicit UndoUnlessKept(std::function<void()> undo) : undo_(std::move(undo)) {}
+  ~UndoUnlessKept() {
+    if (undo_) undo_();
+  }
+  UndoUnlessKept(const UndoUnlessKept&) = delete;
+  UndoUnlessKept& operator=(const UndoUnlessKept&) = delete;
+  void keep() { undo_ = nullptr; }
+
+ private:
+  std::function<void()> undo_;
+};
+
 }  // namespace
 
 bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& why) {
@@ -167,18 +184,24 @@ bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& 
   XSetIOErrorHandler(onXConnectionLost);
   ignoreBrokenPipe();
   quietStandardError();
+  // Every way out before the window is open puts back what was set for it.
+  bool videoStarted = false;
+  UndoUnlessKept undo{[&] {
+    restoreStandardError();
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    restoreBrokenPipe();
+  }};
   // A busy display server may refuse a connection for a moment: try again for about two
   // seconds before giving up.
   constexpr int kTries = 20;
   for (int tries = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++tries) {
     if (tries == kTries) {
-      restoreStandardError();
-      restoreBrokenPipe();
       why = "the display " + displayName + " refused the connection (" + SDL_GetError() + ")";
       return false;
     }
     SDL_Delay(100);
   }
+  videoStarted = true;
   frameWidth = width;
   frameHeight = height;
   frame = pixels;
@@ -190,10 +213,9 @@ bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& 
   restoreStandardError();
   if (window == nullptr) {
     why = "cannot open a window on the display " + displayName + " (" + SDL_GetError() + ")";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    restoreBrokenPipe();
     return false;
   }
+  undo.keep();
   // The window is on the screen (the library waits until it is mapped): from now on a
   // window destroyed or killed from outside ends the wait as closing it does.
   shown = true;
