@@ -1,6 +1,7 @@
 #include "vibextract/extract.h"
 
 #include <limits>
+#include <string>
 
 #include "numtext/real6.h"
 #include "numtext/tokens.h"
@@ -55,11 +56,19 @@ SplitRow splitRow(std::string_view line) {
   return row;
 }
 
-bool isField(std::string_view text) { return !text.empty() && fieldLength(text) == text.size(); }
+std::string tooLongALine() {
+  return "longer than any line of a result table (more than " + std::to_string(kLongestTableLine) +
+         " characters)";
+}
 
-std::string exponentForm(ExactDecimal number) {
-  return (number.negative ? "-" : "") + std::to_string(number.digits) + "e" +
-         std::to_string(number.exponent);
+std::optional<numtext::Real6> realOfToken(std::string_view token) {
+  const std::optional<numtext::Real6> real = numtext::convertRealToken(token);
+  if (real || token.empty() || fieldLength(token) != token.size()) return real;
+  const std::optional<ExactDecimal> exact = exactDecimal(token);
+  if (!exact) return std::nullopt;
+  const std::string shorter = (exact->negative ? "-" : "") + std::to_string(exact->digits) + "e" +
+                              std::to_string(exact->exponent);
+  return numtext::convertRealToken(shorter);
 }
 
 bool isTableHeader(std::string_view line) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "numtext/real6.h"
+
 namespace vibextract {
 
 // A result table's columns, in the order of its lines.
@@ -30,8 +32,18 @@ struct SplitRow {
 };
 SplitRow splitRow(std::string_view line);
 
-// Whether `text` is one whole field: an optional '-', digits, a point and 3 decimals.
-bool isField(std::string_view text);
+// The longest line of a result table: five fields of kFieldCapacity characters with
+// their blanks fit well within it. No more of a line is kept, and a longer one is no
+// table line.
+inline constexpr std::size_t kLongestTableLine = 1024;
+std::string tooLongALine();
+
+// The real of a number token, as numtext reads it. A field of a table (an optional '-',
+// digits, a point and 3 decimals) whose digits would overflow while they are gathered
+// (1.7e35 and more) is read from its significant digits and their exponent instead
+// ("3e35"), so every value a run writes is read. Empty when the token is no number or
+// out of range.
+std::optional<numtext::Real6> realOfToken(std::string_view token);
 
 // Whether a line is the header of a result table: the words t y1 y2 V1 V2.
 bool isTableHeader(std::string_view line);
@@ -46,10 +58,6 @@ struct ExactDecimal {
 // The exact decimal of a real token that numtext reads without a fault (the caller checks
 // that first). Empty when it has more than 19 significant digits.
 std::optional<ExactDecimal> exactDecimal(std::string_view token);
-
-// The number as a real token of its significant digits and their exponent ("3e35"), so
-// that reading it gathers no more digits than it has.
-std::string exponentForm(ExactDecimal number);
 
 // value * numerator / denominator, rounded to the nearest integer, half away from zero,
 // on the exact decimals. Empty when the result lies outside the 32-bit range of the plot

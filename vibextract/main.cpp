@@ -27,7 +27,6 @@ namespace {
 
 using numtext::answerStandardOptions;
 using numtext::closeFile;
-using numtext::convertRealToken;
 using numtext::decimalDigits;
 using numtext::Fault;
 using numtext::faultCauseText;
@@ -60,10 +59,6 @@ constexpr std::int32_t kMaxRows = 32768;    // rows 1 to n+1 of a run with n = 3
 constexpr std::int32_t kPlotPoints = 100;   // lines that curveplot reads from each file
 constexpr std::int32_t kFitPoints = 32767;  // the most points a fit takes
 constexpr std::string_view kLargestPixels = "180";
-
-// A line of a result table is at most five fields of kFieldCapacity characters with
-// their blanks; a longer line is no table line, and no more of it is kept than this.
-constexpr std::size_t kLongestTableLine = 1024;
 
 constexpr Fault kNoResultTable = Fault::badNumber;
 constexpr Fault kNoFileNamed = Fault::fileNotFound;
@@ -181,19 +176,12 @@ struct Number {
 };
 
 std::optional<Number> readNumber(std::string_view token, std::string& whyNot) {
-  std::optional<Real6> real = convertRealToken(token);
-  std::optional<ExactDecimal> exact;
-  if (!real && vibextract::isField(token)) {
-    // The digits of a large field overflow while they are gathered (1.7e35 and more with
-    // its 3 decimals): its value is read from its significant digits and their exponent.
-    exact = vibextract::exactDecimal(token);
-    if (exact) real = convertRealToken(vibextract::exponentForm(*exact));
-  }
+  const std::optional<Real6> real = vibextract::realOfToken(token);
   if (!real) {
     whyNot = "is not a number or out of range";
     return std::nullopt;
   }
-  if (!exact) exact = vibextract::exactDecimal(token);
+  const std::optional<ExactDecimal> exact = vibextract::exactDecimal(token);
   if (!exact) {
     whyNot = "has more than 19 significant digits";
     return std::nullopt;
@@ -246,16 +234,11 @@ Settings readSettings(int argc, char** argv) {
   return settings;
 }
 
-// --- The table ------------------------------------------------------------------------
-
-std::string tooLong() {
-  return "longer than any line of a result table (more than " + std::to_string(kLongestTableLine) +
-         " characters)";
-}
-
 // One line of the table into row `row`: five fields by the 3-decimals rule, each a number.
 void storeRow(std::string_view file, std::int32_t lineNumber, std::string_view line,
               TableRow& row) {
+  if (line.size() > vibextract::kLongestTableLine)
+    refuseLine(file, lineNumber, vibextract::tooLongALine());
   const vibextract::SplitRow split = vibextract::splitRow(line);
   if (split.count < kColumns && split.rest.empty()) {
     refuseLine(file, lineNumber,
@@ -291,17 +274,15 @@ void readTable(std::string_view file) {
   openRead(result, file);
   checkInput(file);
   std::string line;
-  const bool gotHeader = readLine(result, line, kLongestTableLine);
+  const bool gotHeader = readLine(result, line, vibextract::kLongestTableLine);
   checkInput(file);
-  if (line.size() > kLongestTableLine) refuseLine(file, 1, tooLong());
   if (!gotHeader || !vibextract::isTableHeader(line)) {
     refuse(kNoResultTable,
            std::string(file) + ": no result table (line 1 is not the header t y1 y2 V1 V2)");
   }
   for (std::int32_t lineNumber = 2;; ++lineNumber) {
-    const bool gotLine = readLine(result, line, kLongestTableLine);
+    const bool gotLine = readLine(result, line, vibextract::kLongestTableLine);
     checkInput(file);
-    if (line.size() > kLongestTableLine) refuseLine(file, lineNumber, tooLong());
     if (!gotLine) {
       refuseLine(file, lineNumber, "the file ends before the empty line that ends the table");
     }

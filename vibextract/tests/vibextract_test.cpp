@@ -380,7 +380,7 @@ const RefusalCase kRefusalCases[] = {
      {{"rez1.txt", std::string(100000, ' ') + kHeader + kRow + kEnd}},
      {"rez1.txt"},
      106,
-     "rez1.txt, line 1: longer than any line of a result table (more than 1024 characters)"},
+     "rez1.txt: no result table (line 1 is not the header t y1 y2 V1 V2)"},
     {"ScaleNotANumber",
      {{"rez1.txt", kHeader + kRow + kEnd}},
      {"--scale", "1,5", "rez1.txt"},
