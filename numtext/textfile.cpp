@@ -122,10 +122,12 @@ bool fill(TextFile& file) {
   file.count = 0;
   if (file.kind == FileKind::keyboard) {
     std::string line;
-    if (!platform::consoleReadLine(line)) {
+    bool last = false;  // the input ends after this line (a Ctrl-Z from a stream)
+    if (!platform::consoleReadLine(line, &last)) {
       file.ended = true;
       return false;
     }
+    file.ended = last;
     line.resize(std::min<std::size_t>(line.size(), TextFile::kBufferSize - 2));
     for (char ch : line) file.buffer[file.count++] = static_cast<std::uint8_t>(ch);
     file.buffer[file.count++] = kCR;

@@ -184,10 +184,8 @@ int standardOutputWrite(std::string_view text) { return writeScreen(text); }
 
 void errorWrite(std::string_view text) { writeAll(STDERR_FILENO, text.data(), text.size()); }
 
-bool consoleReadLine(std::string& line) {
-  static bool textEnded = false;  // a stream's Ctrl-Z: nothing after it is read
+bool consoleReadLine(std::string& line, bool* inputEnded) {
   line.clear();
-  if (textEnded) return false;
   readingLine = 1;
   KeyReader keys;
   bool gotAny = false;
@@ -207,8 +205,8 @@ bool consoleReadLine(std::string& line) {
     } else {
       effect = applyStreamByte(line, byte, kStreamLineEnd);
     }
-    if (effect == KeyEffect::textEnded) {
-      textEnded = true;
+    if (effect == KeyEffect::textEnded) {  // a stream's Ctrl-Z: nothing after it is read
+      if (inputEnded != nullptr) *inputEnded = true;
       gotAny = !line.empty();
       break;
     }

@@ -35,9 +35,10 @@ void errorWrite(std::string_view text);
 // that terminal (also when standard output goes elsewhere), and the line ends with
 // Enter; from a stream (a pipe, a file) nothing is echoed and the line is read as a line
 // of a text file (applyStreamByte): it ends at LF, and a Ctrl-Z ends the input. Returns
-// false when standard input has ended and no line came. Ctrl-C ends
+// false when standard input has ended and no line came; `inputEnded`, when given, is set
+// when no line can come after this one. Ctrl-C ends
 // the run as a break: "^C" and a line break, exit code 255.
-bool consoleReadLine(std::string& line);
+bool consoleReadLine(std::string& line, bool* inputEnded = nullptr);
 
 // Clears the text screen and homes the cursor when the dialogue is at a terminal:
 // standard input and standard output both terminals.

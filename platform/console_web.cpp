@@ -60,7 +60,7 @@ void errorWrite(std::string_view text) {
   if (!text.empty()) pageWrite(text.data(), static_cast<int>(text.size()), 2);
 }
 
-bool consoleReadLine(std::string& line) {
+bool consoleReadLine(std::string& line, bool*) {
   line.clear();
   KeyReader keys;
   for (;;) {

@@ -51,7 +51,9 @@ void takeStopSignal(int signal) {
 bool processEnding() { return exiting != 0; }
 
 void endProcess(int code, std::string_view lastLine, int signal) {
-  if (exitTrap != nullptr) {  // a harness that runs the program again in this process
+  // A harness that runs the program again in this process; a stop by a signal ends the
+  // process all the same.
+  if (exitTrap != nullptr && signal == 0) {
     if (exitHook != nullptr) exitHook();
     removeUnfinishedFiles();
     writeScreenText(lastLine);
