@@ -208,6 +208,30 @@ TEST_P(StopTest, AFitWaitingForItsAnswerKeepsItsTitle) {
   EXPECT_EQ(dir.read("rezV1.txt"), "Metod naimen`hih kvadratov\r\n");
 }
 
+// Standard output a pipe whose reader has gone: the first question meets SIGPIPE, which
+// ends the run as the other stops do, the report keeping its title.
+TEST(StopBySigpipe, KeepsWhatWasWrittenAndEndsByTheSignal) {
+  ScratchDir dir;
+  dir.write("danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n");
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);  // nobody reads
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(97);
+    const int in = ::open("/dev/null", O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(ends[1], 1);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execl(LSQFITV1, LSQFITV1, nullptr);
+    ::_exit(96);
+  }
+  ::close(ends[1]);
+  const int status = waitFor(pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+  EXPECT_EQ(dir.read("rezV1.txt"), "Metod naimen`hih kvadratov\r\n");
+}
+
 // curveplot --png stopped at random: the name holds the earlier picture or the whole new
 // one, and no temporary file is left.
 TEST_P(StopTest, APictureStoppedAtRandomLeavesNoTemporary) {
