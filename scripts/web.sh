@@ -12,8 +12,14 @@ cd "$(dirname "$0")/.."
 root=$PWD
 scripts/install-deps.sh
 
-# Debian's emscripten runs its JavaScript optimizer with node's Debian modules.
-export NODE_PATH=/usr/share/nodejs
+# Debian's emscripten runs its JavaScript optimizer with node's module acorn, from the
+# folder where Debian's node-acorn put it.
+acorn=$( { dpkg-query -L node-acorn 2>/dev/null || true; } | sed -n 's|/acorn/package.json$||p')
+if [ -z "$acorn" ]; then
+  echo "web.sh: node's module acorn is missing (Debian: node-acorn, which emscripten needs)" >&2
+  exit 1
+fi
+export NODE_PATH=${acorn%%$'\n'*}
 web=build/web
 
 build_variant() {
@@ -63,9 +69,11 @@ done
 echo "== WebAssembly: the page"
 build_modules site "$web/site/wasm"
 cp "$web/cmake-site/programs.js" "$web/site/"
-python3 web/assemble.py "$web/site" "${programs[@]}"
+# The python3 of the builds (python-interpreter, found by CMake).
+python=$(cat "$web/cmake-site/python-interpreter")
+"$python" web/assemble.py "$web/site" "${programs[@]}"
 echo "The page: $root/$web/site/index.html (it also works opened as a file)"
 
 if [ "${1:-}" = "--serve" ]; then
-  exec python3 web/serve.py "$web/site" "${2:-8013}"
+  exec "$python" web/serve.py "$web/site" "${2:-8013}"
 fi
