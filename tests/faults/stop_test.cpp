@@ -33,6 +33,8 @@ using testsupport::ScratchDir;
 constexpr int kParallelRuns = 6;
 constexpr std::size_t kBlock = 128;
 
+std::string program(const std::string& name) { return testsupport::programPath(name).string(); }
+
 int runsPerSignal() {
   const char* runs = std::getenv("VIB_STOP_RUNS");
   return runs != nullptr && std::atoi(runs) > 0 ? std::atoi(runs) : 40;
@@ -120,7 +122,7 @@ TEST_P(StopTest, ASimulationStoppedAtRandomKeepsWhatItWrote) {
   ScratchDir whole;
   whole.write("dan.txt", dan);
   const auto began = std::chrono::steady_clock::now();
-  ASSERT_TRUE(finished(waitFor(start(VIBHEUN2, whole.path(), {}))));
+  ASSERT_TRUE(finished(waitFor(start(program("vibheun2"), whole.path(), {}))));
   const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - began);
   const std::string full = *whole.read("rez22.txt");
@@ -141,7 +143,7 @@ TEST_P(StopTest, ASimulationStoppedAtRandomKeepsWhatItWrote) {
     }
     // Started together, each stopped after its own delay.
     const auto startedAt = std::chrono::steady_clock::now();
-    for (int i = 0; i < batch; ++i) pids.push_back(start(VIBHEUN2, dirs[i]->path(), {}));
+    for (int i = 0; i < batch; ++i) pids.push_back(start(program("vibheun2"), dirs[i]->path(), {}));
     std::vector<int> order(batch);
     for (int i = 0; i < batch; ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](int a, int b) { return delays[a] < delays[b]; });
@@ -196,7 +198,7 @@ TEST_P(StopTest, AFitWaitingForItsAnswerKeepsItsTitle) {
     ::pause();
     ::_exit(fd < 0);
   }
-  const pid_t fit = start(LSQFITV1, dir.path(), {}, (dir.path() / "answers").c_str());
+  const pid_t fit = start(program("lsqfitv1"), dir.path(), {}, (dir.path() / "answers").c_str());
   // The title is in the buffer once the question is asked; the fit then waits.
   for (int i = 0; i < 200 && !dir.exists("rezV1.txt"); ++i) pause(std::chrono::milliseconds(5));
   pause(std::chrono::milliseconds(50));
@@ -223,7 +225,8 @@ TEST(StopBySigpipe, KeepsWhatWasWrittenAndEndsByTheSignal) {
     ::dup2(in, 0);
     ::dup2(ends[1], 1);
     ::signal(SIGPIPE, SIG_DFL);
-    ::execl(LSQFITV1, LSQFITV1, nullptr);
+    const std::string fit = program("lsqfitv1");
+    ::execl(fit.c_str(), fit.c_str(), nullptr);
     ::_exit(96);
   }
   ::close(ends[1]);
@@ -242,7 +245,7 @@ TEST_P(StopTest, APictureStoppedAtRandomLeavesNoTemporary) {
   }
   const std::vector<std::string> arguments = {"--png", "plot.png", "--scale", "8"};
   const auto began = std::chrono::steady_clock::now();
-  ASSERT_TRUE(finished(waitFor(start(CURVEPLOT, whole.path(), arguments))));
+  ASSERT_TRUE(finished(waitFor(start(program("curveplot"), whole.path(), arguments))));
   const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - began);
   const std::string picture = *whole.read("plot.png");
@@ -257,7 +260,7 @@ TEST_P(StopTest, APictureStoppedAtRandomLeavesNoTemporary) {
     }
     dir.write("plot.png", "earlier");
     const long wait = delay(random);
-    const pid_t pid = start(CURVEPLOT, dir.path(), arguments);
+    const pid_t pid = start(program("curveplot"), dir.path(), arguments);
     pause(std::chrono::microseconds(wait));
     ::kill(pid, c.signal);
     const int status = waitFor(pid);

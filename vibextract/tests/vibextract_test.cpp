@@ -30,20 +30,14 @@ std::string readFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-// The simulation programs by name.
-const std::map<std::string, std::filesystem::path> kSimulations = {
-    {"vibheun2", VIBHEUN2}, {"vibheun05", VIBHEUN05}, {"vibeuler1", VIBEULER1}};
-
 RunResult simulate(const ScratchDir& dir, const std::string& program) {
-  return testsupport::runProgram(testsupport::programUnderTest(program, kSimulations.at(program)),
-                                 dir.path());
+  return testsupport::runProgram(testsupport::programPath(program), dir.path());
 }
 
 RunResult extract(const ScratchDir& dir, std::vector<std::string> arguments) {
   RunOptions options;
   options.arguments = std::move(arguments);
-  return testsupport::runProgram(testsupport::programUnderTest("vibextract", VIBEXTRACT),
-                                 dir.path(), options);
+  return testsupport::runProgram(testsupport::programPath("vibextract"), dir.path(), options);
 }
 
 // --- The model --------------------------------------------------------------------------
@@ -284,7 +278,7 @@ TEST(SummaryTest, ASummaryLostIsAFault) {
   const RunResult run = testsupport::runInChild(dir.path(), [&] {
     const int full = ::open("/dev/full", O_WRONLY);
     ::dup2(full, 1);
-    const std::string program = testsupport::programUnderTest("vibextract", VIBEXTRACT).string();
+    const std::string program = testsupport::programPath("vibextract").string();
     ::execl(program.c_str(), program.c_str(), "rez22.txt", nullptr);
   });
   EXPECT_EQ(run.exitCode, 101);
