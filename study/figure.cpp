@@ -129,8 +129,8 @@ void drawLegend(const Panel& panel, PLINT firstColour) {
   if (texts.empty()) return;
   PLFLT width = 0, height = 0;
   pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-           PL_POSITION_RIGHT | PL_POSITION_TOP | PL_POSITION_OUTSIDE, 0.015, 0.0, 0.06, 0, 1, 1, 0,
-           0, static_cast<PLINT>(texts.size()), options.data(), 0.8, 0.75, 1.8, 0.0,
+           PL_POSITION_RIGHT | PL_POSITION_OUTSIDE, 0.015, 0.0, 0.06, 0, 1, 1, 0, 0,
+           static_cast<PLINT>(texts.size()), options.data(), 0.8, 0.75, 1.8, 0.0,
            textColours.data(), texts.data(), nullptr, nullptr, nullptr, nullptr, colours.data(),
            styles.data(), widths.data(), nullptr, nullptr, nullptr, nullptr);
 }
