@@ -265,6 +265,15 @@ TEST_P(Figures, AreWrittenWhole) {
   dir.write("dan.txt", kExample);
   const std::string file = std::string("figure.") + (GetParam().option + 2);
   const RunResult result = vibcompare(dir, {GetParam().option, file, "--steps", "50,200"});
+#if !VIB_FIGURES_BUILT
+  // A build without PLplot refuses the figure before anything runs.
+  EXPECT_EQ(result.exitCode, 162);
+  EXPECT_EQ(result.errors, std::string("vibcompare: ") + GetParam().option +
+                               ": this build draws no figures (--csv and --errors hold the "
+                               "same data)\n");
+  EXPECT_FALSE(dir.exists(file));
+  return;
+#endif
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   const auto bytes = dir.read(file);
   ASSERT_TRUE(bytes.has_value());
@@ -374,11 +383,11 @@ const Refusal kRefusals[] = {
      "",
      3,
      "vibcompare: --csv: cannot write none/rows.csv: path not found (3)\n"},
-    {"FigureIsAFolder",
-     {"--png", "."},
+    {"ErrorsFileIsAFolder",
+     {"--errors", "."},
      "",
      5,
-     "vibcompare: --png: cannot write .: access denied (5)\n"},
+     "vibcompare: --errors: cannot write .: access denied (5)\n"},
 };
 
 class Refusals : public testing::TestWithParam<Refusal> {};
