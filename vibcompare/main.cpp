@@ -11,10 +11,10 @@
 // errors, --png, --svg and --pdf the figure; each file is written whole under its name.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -136,9 +136,13 @@ struct Settings {
 // The damping factor as the files show it: the shortest text of the number as written
 // ("0.50" is 0.5), or of its 6-byte value when the text is not a plain decimal.
 std::string dampingText(std::string_view token, Real6 factor) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (error == std::errc() && end == token.data() + token.size()) return numberText(value);
+  // The token has the real syntax already: digits, a point, an exponent, a sign.
+  const std::string text(token);
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value)) {
+    return numberText(value);
+  }
   return numberText(exactDouble(factor));
 }
 
