@@ -302,8 +302,8 @@ constexpr std::array<std::string_view, 9> kInputNames = {"m1",  "m2",  "d1",  "d
 SimInput readDanFile(const std::string& file) {
   TextFile dan;
   openRead(dan, file);
-  if (pendingIoFault != 0) {
-    const auto code = static_cast<Fault>(pendingIoFault);
+  if (pendingIoFault != Fault::none) {
+    const Fault code = pendingIoFault;
     refuse(code, "cannot read " + file + ": " + faultCauseText(code));
   }
   for (std::size_t k = 0; k < kInputNames.size(); ++k) {
@@ -312,8 +312,8 @@ SimInput readDanFile(const std::string& file) {
     } else {
       readInteger(dan);
     }
-    if (pendingIoFault != 0) {
-      const auto code = static_cast<Fault>(pendingIoFault);
+    if (pendingIoFault != Fault::none) {
+      const Fault code = pendingIoFault;
       refuse(code, file + ": " + std::string(kInputNames[k]) + " (number " + std::to_string(k + 1) +
                        " of m1 m2 d1 d2 y10 y20 V10 V20 n): " +
                        (code == Fault::badNumber ? "not a number, or out of range: " : "") +
