@@ -142,15 +142,13 @@ void drawLegend(const Panel& panel, PLINT firstColour) {
     symbols.push_back(kPointMark);
   }
   if (texts.empty()) return;
-  // In the free column right of the viewport, its top level with the viewport's top (at
-  // 0.9 of the subpage), so that any number of entries stays on the page.
   PLFLT width = 0, height = 0;
   pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-           PL_POSITION_RIGHT | PL_POSITION_TOP | PL_POSITION_INSIDE | PL_POSITION_SUBPAGE, 0.02,
-           0.1, 0.06, 0, 1, 1, 0, 0, static_cast<PLINT>(texts.size()), options.data(), 0.8, 0.75,
-           1.8, 0.0, textColours.data(), texts.data(), nullptr, nullptr, nullptr, nullptr,
-           colours.data(), styles.data(), widths.data(), colours.data(), symbolScales.data(),
-           symbolNumbers.data(), symbols.data());
+           PL_POSITION_RIGHT | PL_POSITION_OUTSIDE, 0.015, 0.0, 0.06, 0, 1, 1, 0, 0,
+           static_cast<PLINT>(texts.size()), options.data(), 0.8, 0.75, 1.8, 0.0,
+           textColours.data(), texts.data(), nullptr, nullptr, nullptr, nullptr, colours.data(),
+           styles.data(), widths.data(), colours.data(), symbolScales.data(), symbolNumbers.data(),
+           symbols.data());
 }
 
 void drawPanel(const Panel& panel, PLINT firstColour) {
