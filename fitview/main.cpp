@@ -410,8 +410,21 @@ void writeFigureFile(const std::string& name, FigureFormat format, const std::st
     suiteCurve.push_back(polynomialAt(r.suiteCoefficients, t));
     referenceCurve.push_back(r.reference.at(t));
   }
-  std::vector<double> suiteResiduals, referenceResiduals;
-  for (std::size_t i = 0; i < r.t.size(); ++i) {
+  // Up to 2000 points each get a mark; more are joined by a line in the order of t, which
+  // shows every one of them (a mark apiece would be a blot, and slow to draw).
+  constexpr std::size_t kMarkedPoints = 2000;
+  const bool marked = r.t.size() <= kMarkedPoints;
+  const LineStyle pointStyle = marked ? LineStyle::points : LineStyle::solid;
+  std::vector<std::size_t> order(r.t.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (!marked) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return r.t[a] < r.t[b]; });
+  }
+  std::vector<double> ts, vs, suiteResiduals, referenceResiduals;
+  for (const std::size_t i : order) {
+    ts.push_back(r.t[i]);
+    vs.push_back(r.v[i]);
     suiteResiduals.push_back(r.v[i] - r.suiteFitted[i]);
     referenceResiduals.push_back(r.v[i] - r.referenceFitted[i]);
   }
@@ -424,7 +437,7 @@ void writeFigureFile(const std::string& name, FigureFormat format, const std::st
       file + ": " + std::to_string(r.t.size()) + " points and the fits of degree " + degree;
   fits.x = {"t (s)", study::AxisScale::linear};
   fits.y = {"V (m/s)", study::AxisScale::linear};
-  fits.curves.push_back({"points", r.t, r.v, curveColour(7), LineStyle::points});
+  fits.curves.push_back({marked ? "points" : "points, joined", ts, vs, curveColour(7), pointStyle});
   fits.curves.push_back(
       {"suite's fit (6-byte reals)", grid, suiteCurve, curveColour(1), LineStyle::solid});
   fits.curves.push_back(
@@ -434,10 +447,8 @@ void writeFigureFile(const std::string& name, FigureFormat format, const std::st
   residuals.x = {"t (s)", study::AxisScale::linear};
   residuals.y = {"residual (m/s)", study::AxisScale::linear};
   residuals.curves.push_back({"", {from, to}, {0, 0}, grey, LineStyle::dotted});
-  residuals.curves.push_back(
-      {"suite's fit", r.t, suiteResiduals, curveColour(1), LineStyle::points});
-  residuals.curves.push_back(
-      {"reference fit", r.t, referenceResiduals, curveColour(0), LineStyle::points});
+  residuals.curves.push_back({"suite's fit", ts, suiteResiduals, curveColour(1), pointStyle});
+  residuals.curves.push_back({"reference fit", ts, referenceResiduals, curveColour(0), pointStyle});
   study::writeFigure(kProgram, figure, format, name);
 }
 

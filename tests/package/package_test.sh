@@ -11,7 +11,9 @@ set -euo pipefail
 deb=$(realpath "$1")
 src=$(cd "$(dirname "$0")/../.." && pwd)
 reference=$(realpath "${2:-$src/build/default}")
-programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2 curveplot vibextract)
+programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2 curveplot vibextract fitview)
+# The programs that link shared libraries: their libraries' packages make Depends.
+shared_programs=(curveplot fitview)
 console_programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2 vibextract)
 font=/usr/share/hershey-fonts/scriptc.jhf
 
@@ -49,11 +51,13 @@ installed=$(cd "$root/usr/bin" && ls | sort)
   fail "usr/bin holds $(echo $installed)"
 [ -f "$root/usr/share/doc/vibsuite/README.md" ] || fail "no README in usr/share/doc/vibsuite"
 
-step "Depends: the packages of curveplot's libraries, and the font"
-# Each library curveplot needs, found as the loader finds it, and the package that owns it
-# (under either name, as merged /usr registers some files under /lib).
-expected=(hershey-fonts-data)
-for lib in $(readelf -d "$root/usr/bin/curveplot" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+step "Depends: the packages of the shared programs' libraries, the font and the figure devices"
+# Each library curveplot or fitview needs, found as the loader finds it, and the package
+# that owns it (under either name, as merged /usr registers some files under /lib); and
+# PLplot's cairo devices, which PLplot loads when fitview draws a figure.
+expected=(hershey-fonts-data plplot-driver-cairo)
+for lib in $(for p in "${shared_programs[@]}"; do readelf -d "$root/usr/bin/$p"; done |
+             sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u); do
   path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !found {print $NF; found = 1}')
   real=$(realpath "$path")
   owner=$( { dpkg -S "$real" || dpkg -S "${real#/usr}"; } 2>/dev/null | sed -n '1s/:.*//p')
@@ -62,7 +66,7 @@ for lib in $(readelf -d "$root/usr/bin/curveplot" | sed -n 's/.*(NEEDED).*\[\(.*
 done
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u)
 [ "$depends" = "$(printf '%s\n' "${expected[@]}" | sort -u)" ] ||
-  fail "Depends names $(echo $depends), curveplot needs $(printf '%s ' "${expected[@]}")"
+  fail "Depends names $(echo $depends), the programs need $(printf '%s ' "${expected[@]}")"
 for p in "${console_programs[@]}"; do
   [ -z "$(readelf -d "$root/usr/bin/$p" 2>/dev/null | grep NEEDED)" ] || fail "$p links shared libraries"
 done
@@ -92,10 +96,12 @@ scale=$(($(identify -format %w "$readme_picture") / 640))
 run_both plot curveplot /dev/null --png plot.png --scale "$scale"
 run_both fit lsqfitv1 "$src/examples/fit/answersV1.txt"
 run_both fit lsqfitv2 "$src/examples/fit/answersV2.txt"
+run_both fit fitview /dev/null --degree 1 --coefficients c.csv --csv points.csv --png fit.png \
+  --svg fit.svg danV1.txt
 diff -r "$work/tested" "$work/installed" > "$work/diff" ||
   fail "the installed programs write other files: $(head -n 20 "$work/diff")"
 for f in sim/rez22.txt sim/rez205.txt sim/rez1.txt sim/D.txt sim/danV2.txt fit/rezV1.txt \
-         fit/rezV2.txt plot/plot.png; do
+         fit/rezV2.txt plot/plot.png fit/c.csv fit/points.csv fit/fit.png fit/fit.svg; do
   [ -s "$work/installed/$f" ] || fail "$f was not written"
 done
 differing=$(compare -metric AE "$readme_picture" "$work/installed/plot/plot.png" null: 2>&1) || true
