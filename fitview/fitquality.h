@@ -57,7 +57,8 @@ Quality quality(const std::vector<double>& values, const std::vector<double>& fi
 // The 2-norm condition number of the normal matrix sum t_i^(row + col) (rows and columns
 // 0..degree), as the square of that of the matrix of powers t_i^col, whose singular values
 // are found in long double (the normal matrix itself would lose its smallest ones);
-// infinite when the powers are linearly dependent.
+// infinite when the smallest is lost in the rounding of the largest (above about 1e35):
+// the powers are then linearly dependent, or nearly so.
 double normalMatrixCondition(const std::vector<double>& t, int degree);
 
 }  // namespace fitview

@@ -484,7 +484,11 @@ void writeReport(const std::string& file, const std::string& pairing, const Resu
               std::to_string(N) + " coefficients (too few distinct times for the degree)");
   }
   writeLine("");
-  const std::string condition = std::isinf(r.condition) ? "infinite" : shortDigits(r.condition, 3);
+  // Beyond what long double tells apart: infinite where the times leave coefficients open.
+  std::string condition = shortDigits(r.condition, 3);
+  if (std::isinf(r.condition)) {
+    condition = r.reference.rank < static_cast<int>(N) ? "infinite" : "above 1e35";
+  }
   writeLine("condition number of the normal matrix: " + condition +
             " (6-byte reals keep about 12 significant digits)");
   writeLine("the suite's polynomial, as the fit programs write it:");

@@ -9,7 +9,9 @@
   arithmetic from the exact values of the points (where the times determine every
   coefficient), or the means of the values at each time (where they do not);
 - the residuals of --csv are value - fit, the suite's fit is its polynomial at t, and the
-  rms, the largest residual and R^2 on standard output follow from the CSV.
+  rms, the largest residual and R^2 on standard output follow from the CSV;
+- the condition number of the normal matrix is the square of that of the matrix of powers
+  as numpy finds it, where double can tell it.
 
 Usage: fitview_model_test.py FITVIEW [CASES]
 """
@@ -17,11 +19,14 @@ Usage: fitview_model_test.py FITVIEW [CASES]
 import math
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
 import unittest
 from fractions import Fraction
+
+import numpy
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -153,6 +158,15 @@ class FitviewAgainstTheModels(unittest.TestCase):
             self.assertLessEqual(abs(sf - float(exact_suite)), 1e-14 * size + 1e-300)
             self.assertEqual(sr, pv - sf)
             self.assertEqual(rr, pv - rf)
+
+        # The condition number, against that of the matrix of powers by numpy (squared),
+        # where double can tell it (up to 1e14 for the matrix of powers).
+        condition = re.search(r"^condition number of the normal matrix: (\S+) ", output, re.M)
+        powers_condition = numpy.linalg.cond(numpy.vander(numpy.array(t), degree + 1))
+        if exact_coefficients is None:
+            self.assertEqual(condition.group(1), "infinite")
+        elif powers_condition < 1e14:
+            self.assertLess(abs(float(condition.group(1)) / powers_condition ** 2 - 1), 6e-3)
 
         # The figures on standard output, from the CSV.
         figures = quality_lines(output)
