@@ -22,15 +22,15 @@ using testsupport::ScratchDir;
 RunResult fitview(const ScratchDir& dir, std::vector<std::string> arguments) {
   RunOptions options;
   options.arguments = std::move(arguments);
-  return testsupport::runProgram(testsupport::programUnderTest("fitview", FITVIEW), dir.path(),
-                                 options);
+  return testsupport::runProgram(testsupport::programPath("fitview"), dir.path(), options);
 }
 
 // The fit program's report for the data in danV1.txt and these answers.
 std::string lsqfitReport(const ScratchDir& dir, int count, int degree) {
   RunOptions options;
   options.input = std::to_string(count) + "\n" + std::to_string(degree) + "\n";
-  const RunResult run = testsupport::runProgram(LSQFITV1, dir.path(), options);
+  const RunResult run =
+      testsupport::runProgram(testsupport::programPath("lsqfitv1"), dir.path(), options);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   return dir.read("rezV1.txt").value_or("");
 }

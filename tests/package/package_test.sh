@@ -11,8 +11,11 @@ set -euo pipefail
 deb=$(realpath "$1")
 src=$(cd "$(dirname "$0")/../.." && pwd)
 reference=$(realpath "${2:-$src/build/default}")
-programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2 curveplot vibextract vibcompare fitview)
-console_programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2 vibextract)
+# The suite's programs, from the list in the reference build ("<name> <kind> <page> ...").
+[ -f "$reference/programs" ] || { echo "no list of programs in $reference" >&2; exit 1; }
+mapfile -t programs < <(awk '{print $1}' "$reference/programs")
+mapfile -t console_programs < <(awk '$2 == "console" {print $1}' "$reference/programs")
+mapfile -t graphics_programs < <(awk '$2 == "graphics" {print $1}' "$reference/programs")
 font=/usr/share/hershey-fonts/scriptc.jhf
 
 work=$(mktemp -d)
@@ -50,11 +53,11 @@ installed=$(cd "$root/usr/bin" && ls | sort)
 [ -f "$root/usr/share/doc/vibsuite/README.md" ] || fail "no README in usr/share/doc/vibsuite"
 
 step "Depends: the packages of the shared programs' libraries, the font, the driver"
-# Each library curveplot, vibcompare and fitview need, found as the loader finds it, and
-# the package that owns it (under either name, as merged /usr registers some files under
-# /lib); and the cairo driver that PLplot loads for vibcompare's and fitview's figures.
+# Each library the graphics programs need (curveplot, vibcompare, fitview), found as the
+# loader finds it, and the package that owns it (under either name, as merged /usr
+# registers some files under /lib); and the cairo driver that PLplot loads for their figures.
 expected=(hershey-fonts-data plplot-driver-cairo)
-for lib in $(for p in curveplot vibcompare fitview; do readelf -d "$root/usr/bin/$p"; done |
+for lib in $(for p in "${graphics_programs[@]}"; do readelf -d "$root/usr/bin/$p"; done |
              sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u); do
   path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !found {print $NF; found = 1}')
   real=$(realpath "$path")

@@ -27,7 +27,7 @@ using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::ScratchDir;
 
-const fs::path kVibcompare = testsupport::programUnderTest("vibcompare", VIBCOMPARE);
+const fs::path kVibcompare = testsupport::programPath("vibcompare");
 
 RunResult vibcompare(const ScratchDir& dir, std::vector<std::string> arguments) {
   RunOptions options;
@@ -94,12 +94,12 @@ const std::string kExample = "1 1 0.098 0.196 0 0 0 0 100\r\n";
 
 struct ProgramRun {
   const char* run;
-  const char* program;
+  const char* program;  // its name
   const char* resultFile;
 };
-constexpr ProgramRun kPrograms[] = {{"heun:2", VIBHEUN2, "rez22.txt"},
-                                    {"heun:0.5", VIBHEUN05, "rez205.txt"},
-                                    {"euler:1", VIBEULER1, "rez1.txt"}};
+constexpr ProgramRun kPrograms[] = {{"heun:2", "vibheun2", "rez22.txt"},
+                                    {"heun:0.5", "vibheun05", "rez205.txt"},
+                                    {"euler:1", "vibeuler1", "rez1.txt"}};
 
 struct InputCase {
   const char* name;
@@ -127,7 +127,8 @@ TEST_P(ProgramTables, AreTheProgramsTablesToTheBit) {
   ASSERT_EQ(result.exitCode, 0) << result.errors << result.output;
   const std::vector<CsvRow> rows = csvRows(*dir.read("all.csv"));
   for (const ProgramRun& program : kPrograms) {
-    ASSERT_EQ(testsupport::runProgram(program.program, dir.path()).exitCode, 0);
+    ASSERT_EQ(
+        testsupport::runProgram(testsupport::programPath(program.program), dir.path()).exitCode, 0);
     const auto lines = crlfLines(*dir.read(program.resultFile));
     ASSERT_TRUE(lines.has_value());
     std::vector<std::string> table;  // the table lines after the header, up to the empty one
@@ -420,7 +421,8 @@ TEST(StepCodeFaults, StopAsTheProgramsStop) {
                           "1 1 0.098 0.196 0 0 0 0 0", "1 1 0.098 0.196 1e38 -1e38 0 0 100"}) {
     ScratchDir dir;
     dir.write("dan.txt", std::string(dan) + "\r\n");
-    const RunResult program = testsupport::runProgram(VIBHEUN2, dir.path());
+    const RunResult program =
+        testsupport::runProgram(testsupport::programPath("vibheun2"), dir.path());
     const RunResult compared = vibcompare(dir, {"--csv", "rows.csv"});
     EXPECT_EQ(compared.output, program.output) << dan;
     EXPECT_EQ(compared.exitCode, program.exitCode) << dan;
