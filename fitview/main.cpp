@@ -163,6 +163,22 @@ int optionArguments(int argc, char** argv) {
   return argc;
 }
 
+// Two names of one file: the same name, the same path once made absolute and plain
+// ("./a.csv" and "a.csv"), or one file already there under both (a link).
+bool samePath(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code failed;
+  if (std::filesystem::equivalent(a, b, failed)) return true;
+  const auto plain = [&](const std::string& name) {
+    const std::filesystem::path absolute = std::filesystem::absolute(name, failed);
+    return failed ? std::filesystem::path() : std::filesystem::weakly_canonical(absolute, failed);
+  };
+  const std::filesystem::path plainA = plain(a);
+  if (failed) return false;
+  const std::filesystem::path plainB = plain(b);
+  return !failed && plainA == plainB;
+}
+
 Settings readSettings(int argc, char** argv) {
   Settings settings;
   struct FileOption {
@@ -229,12 +245,11 @@ Settings readSettings(int argc, char** argv) {
   for (const FileOption& option : fileOptions) {
     const std::string& file = settings.*(option.file);
     if (file.empty()) continue;
-    std::error_code unused;
-    if (file == settings.dataFile || std::filesystem::equivalent(file, settings.dataFile, unused)) {
+    if (samePath(file, settings.dataFile)) {
       refuse(kBadArgument, std::string(option.name) + " " + quotedText(file) + " is the data file");
     }
     for (const auto& [other, otherFile] : outputs) {
-      if (*otherFile == file) {
+      if (samePath(*otherFile, file)) {
         refuse(kBadArgument, std::string(other) + " and " + std::string(option.name) +
                                  " name the same file " + quotedText(file));
       }

@@ -264,6 +264,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--pdf", "p.csv", "d.txt"},
                     106,
                     "--csv and --pdf name the same file \"p.csv\""},
+        RefusalCase{"sameOutputByAnotherName",
+                    {"--svg", "./c.csv", "d.txt"},
+                    106,
+                    "--coefficients and --svg name the same file \"./c.csv\""},
         RefusalCase{
             "zeroPivot",
             {"--degree", "1", "zeros.txt"},
