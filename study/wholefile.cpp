@@ -5,15 +5,29 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace study {
 
 Fault WholeFile::create(const std::string& name) {
   discard();
   struct stat st {};
-  if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fault::accessDenied;
+  const bool exists = ::stat(name.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return Fault::accessDenied;
+  if (exists && !S_ISREG(st.st_mode)) {
+    direct_ = true;
+    name_ = name;
+    return platform::osCreate(name, handle_);
+  }
   name_ = name;
-  temporary_ = name + ".XXXXXX";
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* target = ::realpath(name.c_str(), nullptr)) {
+      name_ = target;
+      std::free(target);
+    }
+  }
+  temporary_ = name_ + ".XXXXXX";
   handle_ = ::mkstemp(temporary_.data());
   if (handle_ < 0) {
     const int err = errno;
@@ -33,6 +47,10 @@ Fault WholeFile::commit() {
     fault = platform::osClose(handle_);
     handle_ = platform::kNoHandle;
   }
+  if (direct_) {
+    direct_ = false;
+    return fault;
+  }
   if (fault == Fault::none && std::rename(temporary_.c_str(), name_.c_str()) != 0) {
     fault = platform::faultForErrno(errno);
   }
@@ -47,6 +65,7 @@ Fault WholeFile::commit() {
 void WholeFile::discard() {
   if (handle_ != platform::kNoHandle) platform::osClose(handle_);
   handle_ = platform::kNoHandle;
+  direct_ = false;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
 }

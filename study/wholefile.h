@@ -2,6 +2,11 @@
 // folder, so the rename cannot cross file systems), which takes the name only when it is
 // complete. A failed write leaves no file under the name and no temporary file; an
 // existing file of the name stays as it was until the new one replaces it.
+//
+// A name that is a symbolic link stands for the file it points to: that file is replaced,
+// the link stays. A name that is not a regular file (/dev/stdout, a pipe, a device) is
+// written directly, as there is nothing to replace: the rename would put a plain file in
+// place of the device.
 #pragma once
 
 #include <string>
@@ -33,8 +38,9 @@ class WholeFile {
   void discard();
 
  private:
-  std::string name_;
-  std::string temporary_;
+  std::string name_;       // the file that takes the bytes (a link's target)
+  std::string temporary_;  // empty when nothing is held, or when writing directly
+  bool direct_ = false;
   FileHandle handle_ = platform::kNoHandle;
 };
 

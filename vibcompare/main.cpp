@@ -11,10 +11,10 @@
 // errors, --png, --svg and --pdf the figure; each file is written whole under its name.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -118,7 +118,7 @@ std::string quoted(std::string_view text) {
 
 // --- Options --------------------------------------------------------------------------
 
-struct Figure {
+struct FigureRequest {
   FigureFormat format;
   std::string option;
   std::string file;
@@ -130,15 +130,19 @@ struct Settings {
   std::string danFile = "dan.txt";
   std::optional<std::string> csv;
   std::optional<std::string> errors;
-  std::vector<Figure> figures;
+  std::vector<FigureRequest> figures;
 };
 
 // The damping factor as the files show it: the shortest text of the number as written
 // ("0.50" is 0.5), or of its 6-byte value when the text is not a plain decimal.
 std::string dampingText(std::string_view token, Real6 factor) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (error == std::errc() && end == token.data() + token.size()) return numberText(value);
+  // The token has the real syntax already: digits, a point, an exponent, a sign.
+  const std::string text(token);
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value)) {
+    return numberText(value);
+  }
   return numberText(exactDouble(factor));
 }
 
@@ -232,10 +236,10 @@ Settings readSettings(int argc, char** argv) {
         if (slot) refuse(kBadOption, name + " is given twice");
         slot = file;
       } else {
-        for (const Figure& f : settings.figures) {
+        for (const FigureRequest& f : settings.figures) {
           if (f.option == name) refuse(kBadOption, name + " is given twice");
         }
-        settings.figures.push_back(Figure{*study::figureFormatOf(name), name, file});
+        settings.figures.push_back(FigureRequest{*study::figureFormatOf(name), name, file});
       }
     }
   }
@@ -257,7 +261,7 @@ Settings readSettings(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> outputs;
   if (settings.csv) outputs.emplace_back("--csv", *settings.csv);
   if (settings.errors) outputs.emplace_back("--errors", *settings.errors);
-  for (const Figure& f : settings.figures) outputs.emplace_back(f.option, f.file);
+  for (const FigureRequest& f : settings.figures) outputs.emplace_back(f.option, f.file);
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (outputs[i].second == settings.danFile) {
       refuse(kBadOption, outputs[i].first + " " + quoted(outputs[i].second) +
@@ -332,6 +336,7 @@ SimInput readDanFile(const std::string& file) {
 struct RunResult {
   const RunSpec* spec;
   std::int32_t n;  // the step count as the run holds it (16 bits)
+  SimConstants sim;
   std::vector<SimState> rows;
   std::size_t exact;  // index into Comparison::exact
   Errors errors;
@@ -369,7 +374,7 @@ Comparison compare(const Settings& settings, const SimInput& input) {
     for (const RunSpec& spec : settings.runs) {
       const SimConstants sim = deriveConstants(atCount, spec.factor);
       if (n == input.n) result.constants.emplace(spec.dampingText, sim);
-      RunResult run{&spec, n, vibcompare::runTable(spec.rule, sim, atCount), 0, {}};
+      RunResult run{&spec, n, sim, vibcompare::runTable(spec.rule, sim, atCount), 0, {}};
       // The exact motion of this factor at this count's times, once.
       std::size_t e = 0;
       while (e < result.exact.size() &&
@@ -427,26 +432,18 @@ std::string report(const Settings& settings, const SimInput& input, const Compar
   addLine(out, "  omega = " + value(any.omega, "rad/s"));
   addLine(out, "  T1 = " + value(any.T1, "s") + ", T2 = " + value(any.T2, "s") +
                    ", Tmax = " + value(any.Tmax, "s"));
-  for (const RunSpec& spec : settings.runs) {
-    const auto found = c.constants.find(spec.dampingText);
-    if (found == c.constants.end() || &spec != &settings.runs.front()) {
-      // Each factor once, in the order of the runs.
-      bool earlier = false;
-      for (const RunSpec& other : settings.runs) {
-        if (&other == &spec) break;
-        earlier = earlier || other.factor == spec.factor;
-      }
-      if (earlier) continue;
-    }
-    addLine(out,
-            "  c = " + value(found->second.c, "N s/m") + " (damping x" + spec.dampingText + ")");
+  for (std::size_t k = 0; k < settings.runs.size(); ++k) {
+    // Each damping factor once, in the order of the runs.
+    const RunSpec& spec = settings.runs[k];
+    bool earlier = false;
+    for (std::size_t j = 0; j < k; ++j) earlier = earlier || settings.runs[j].factor == spec.factor;
+    if (earlier) continue;
+    addLine(out, "  c = " + value(c.constants.at(spec.dampingText).c, "N s/m") + " (damping x" +
+                     spec.dampingText + ")");
   }
   for (const RunResult& run : c.runs) {
-    if (run.spec != &settings.runs.front()) continue;
-    SimInput atCount = input;
-    atCount.n = static_cast<std::int16_t>(run.n);
-    const SimConstants sim = deriveConstants(atCount, run.spec->factor);
-    addLine(out, "  h = " + value(sim.h, "s") + " (n = " + std::to_string(run.n) + ")");
+    if (run.spec != &settings.runs.front()) continue;  // each count once
+    addLine(out, "  h = " + value(run.sim.h, "s") + " (n = " + std::to_string(run.n) + ")");
   }
 
   addLine(out, "");
@@ -648,7 +645,7 @@ int main(int argc, char** argv) {
   const Settings settings = readSettings(argc, argv);
   if (settings.csv) checkWritable("--csv", *settings.csv);
   if (settings.errors) checkWritable("--errors", *settings.errors);
-  for (const Figure& f : settings.figures) checkWritable(f.option, f.file);
+  for (const FigureRequest& f : settings.figures) checkWritable(f.option, f.file);
 
   // 2. The input, as the simulations read it.
   const SimInput input = readDanFile(settings.danFile);
@@ -661,7 +658,7 @@ int main(int argc, char** argv) {
   if (settings.errors) writeErrors(*settings.errors, comparison);
   if (!settings.figures.empty()) {
     const study::Figure figure = figureOf(settings, input, comparison);
-    for (const Figure& f : settings.figures) {
+    for (const FigureRequest& f : settings.figures) {
       study::writeFigure(kProgram, figure, f.format, f.file);
     }
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -57,6 +58,23 @@ TEST(NumberText, ReadsBackAsTheSameDouble) {
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) continue;
     EXPECT_EQ(readBack(numberText(value)), value) << numberText(value);
+  }
+}
+
+TEST(NumberText, ThePortableFormIsToChars) {
+  std::mt19937_64 random(11);
+  std::vector<double> values = {1e-5,    1e-4,     0.001,  123456789012.0,         1e15, 1e16, 1e21,
+                                1e22,    1e23,     5e-324, 1.7976931348623157e308, 0.1,  -2.5, 100,
+                                1234567, 0.000123, 9.8};
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+    values.push_back(static_cast<double>(bits % 100000) / 1000);  // short decimals
+  }
+  for (double value : values) {
+    EXPECT_EQ(study::portableNumberText(value), numberText(value)) << numberText(value);
   }
 }
 
@@ -123,6 +141,36 @@ TEST(CsvFile, ALongFilePassesTheChunksOnWhole) {
     expected += std::to_string(i) + "," + numberText(i * 0.1) + "\r\n";
   EXPECT_EQ(result.exitCode, 99) << result.errors;
   EXPECT_EQ(dir.read("long.csv"), expected);
+}
+
+TEST(CsvFile, ALinkStaysAndItsFileIsReplaced) {
+  ScratchDir dir;
+  dir.write("real.csv", "old\r\n");
+  fs::create_symlink("real.csv", dir / "link.csv");
+  const auto result = runInChild(dir.path(), [&] {
+    study::CsvFile csv("prog", "link.csv");
+    csv.line("new");
+    csv.finish();
+  });
+  EXPECT_EQ(result.exitCode, 99) << result.errors;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+  EXPECT_EQ(dir.read("real.csv"), "new\r\n");
+  std::vector<std::string> names = leftovers(dir);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"link.csv", "real.csv"}));
+}
+
+TEST(CsvFile, ADeviceIsWrittenDirectly) {
+  // /dev/stdout is not replaced by a plain file: the lines go to standard output.
+  ScratchDir dir;
+  const auto result = runInChild(dir.path(), [&] {
+    study::CsvFile csv("prog", "/dev/stdout");
+    csv.line("a,b");
+    csv.finish();
+  });
+  EXPECT_EQ(result.exitCode, 99) << result.errors;
+  EXPECT_EQ(result.output, "a,b\r\n");
+  EXPECT_TRUE(leftovers(dir).empty());
 }
 
 struct FaultCase {
