@@ -214,7 +214,7 @@ Program curveplot() {
   const Statement readAt = {"void readPlotFile(", "ioCheck()"};
   return Program{
       .name = "curveplot",
-      .path = testsupport::programPath("curveplot_offscreen"),
+      .path = testsupport::programPath("curveplot"),
       .source = kSource / "plot/plot.cpp",
       .inputs = {{"D.txt", kExamples / "plot/D.txt"},
                  {"D2.txt", kExamples / "plot/D2.txt"},
