@@ -234,12 +234,6 @@ Settings readSettings(int argc, char** argv) {
   if (settings.dataFile.empty()) {
     refuse(kNoFileNamed, "no data file named (fitview [--count N] [--degree D] ... DATA_FILE)");
   }
-  if (!study::figuresBuilt()) {
-    for (const std::string* figure : {&settings.png, &settings.svg, &settings.pdf}) {
-      if (!figure->empty())
-        refuse(kBadArgument, "this build draws no figures (--png, --svg, --pdf)");
-    }
-  }
   // No file is written twice, and none over the data.
   std::vector<std::pair<std::string_view, const std::string*>> outputs;
   for (const FileOption& option : fileOptions) {
@@ -255,6 +249,12 @@ Settings readSettings(int argc, char** argv) {
       }
     }
     outputs.emplace_back(option.name, &file);
+  }
+  if (!study::figuresBuilt()) {
+    for (const std::string* figure : {&settings.png, &settings.svg, &settings.pdf}) {
+      if (!figure->empty())
+        refuse(kBadArgument, "this build draws no figures (--png, --svg, --pdf)");
+    }
   }
   return settings;
 }

@@ -144,11 +144,18 @@ TEST(Fitview, SaysHowACountOtherThanHalfPairsTheNumbers) {
 }
 
 // The files: CSV with CR LF, one row per power and per point; the figures in their formats.
+// Whether this build draws figures (PLplot built in); without, fitview refuses the options.
+constexpr bool kFigures = FIGURES_BUILT;
+
 TEST(Fitview, WritesTheFilesAskedFor) {
   ScratchDir dir;
   dir.write("danV1.txt", oscillation(21, 0, 1.884));
-  const RunResult run = fitview(dir, {"--csv=p.csv", "--coefficients", "c.csv", "--png", "f.png",
-                                      "--svg", "f.svg", "--pdf", "f.pdf", "--", "danV1.txt"});
+  std::vector<std::string> arguments = {"--csv=p.csv", "--coefficients", "c.csv"};
+  if (kFigures) {
+    arguments.insert(arguments.end(), {"--png", "f.png", "--svg", "f.svg", "--pdf", "f.pdf"});
+  }
+  arguments.insert(arguments.end(), {"--", "danV1.txt"});
+  const RunResult run = fitview(dir, arguments);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
   const std::vector<std::string> coefficients = lines(dir.read("c.csv").value_or(""));
@@ -161,12 +168,26 @@ TEST(Fitview, WritesTheFilesAskedFor) {
   EXPECT_EQ(points[0], "t,value,suite_fit,reference_fit,suite_residual,reference_residual");
   // The first point as read: t = 0, and the value's 6-byte real in its shortest text.
   EXPECT_EQ(points[1].substr(0, 2), "0,");
-  EXPECT_EQ(dir.read("f.png").value_or("").substr(0, 8), "\x89PNG\r\n\x1a\n");
-  EXPECT_NE(dir.read("f.svg").value_or("").find("<svg"), std::string::npos);
-  EXPECT_EQ(dir.read("f.pdf").value_or("").substr(0, 5), "%PDF-");
+  if (kFigures) {
+    EXPECT_EQ(dir.read("f.png").value_or("").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_NE(dir.read("f.svg").value_or("").find("<svg"), std::string::npos);
+    EXPECT_EQ(dir.read("f.pdf").value_or("").substr(0, 5), "%PDF-");
+  }
+  // The data and the files asked for, nothing left under a temporary name.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
-            6);  // the data, five files and nothing left under a temporary name
+            kFigures ? 6 : 3);
+}
+
+TEST(Fitview, ABuildWithoutFiguresRefusesTheirOptions) {
+  if (kFigures) GTEST_SKIP() << "this build draws figures";
+  ScratchDir dir;
+  dir.write("d.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n");
+  const RunResult run =
+      fitview(dir, {"--degree", "1", "--csv", "p.csv", "--svg", "f.svg", "d.txt"});
+  EXPECT_EQ(run.exitCode, 106);
+  EXPECT_EQ(run.errors, "fitview: this build draws no figures (--png, --svg, --pdf)\n");
+  EXPECT_FALSE(dir.exists("p.csv"));
 }
 
 struct RefusalCase {
@@ -190,8 +211,8 @@ TEST_P(RefusalTest, StopsBeforeAnythingIsWritten) {
   dir.write("bad.txt", "0\r\n\r\n1,5\r\n2\r\n");
   dir.write("empty.txt", "");
   dir.write("zeros.txt", "0\r\n0\r\n1\r\n2\r\n");
-  std::vector<std::string> arguments = {"--csv", "p.csv", "--coefficients",
-                                        "c.csv", "--png", "f.png"};
+  std::vector<std::string> arguments = {"--csv", "p.csv", "--coefficients", "c.csv"};
+  if (kFigures) arguments.insert(arguments.end(), {"--png", "f.png"});
   arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
   const RunResult run = fitview(dir, arguments);
   EXPECT_EQ(run.exitCode, c.exitCode);
