@@ -496,7 +496,9 @@ void writeReport(const std::string& file, const std::string& pairing, const Resu
   qualityLine("R^2", r.suiteQuality.rSquared, r.referenceQuality.rSquared);
   if (r.reference.rank < static_cast<int>(N)) {
     writeLine("the times determine only " + std::to_string(r.reference.rank) + " of the " +
-              std::to_string(N) + " coefficients (too few distinct times for the degree)");
+              std::to_string(N) +
+              " coefficients (fewer distinct times than coefficients, or nearly so); the "
+              "reference fit sets the others to 0");
   }
   writeLine("");
   // Beyond what long double tells apart: infinite where the times leave coefficients open.
