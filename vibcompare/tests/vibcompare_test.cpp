@@ -94,7 +94,7 @@ const std::string kExample = "1 1 0.098 0.196 0 0 0 0 100\r\n";
 
 struct ProgramRun {
   const char* run;
-  const char* program;  // its name
+  const char* program;
   const char* resultFile;
 };
 constexpr ProgramRun kPrograms[] = {{"heun:2", "vibheun2", "rez22.txt"},
