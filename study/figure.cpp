@@ -81,10 +81,15 @@ PLINT plotLineStyle(LineStyle style) {
     case LineStyle::dotted:
       return 2;
     case LineStyle::solid:
+    case LineStyle::points:
       break;
   }
   return 1;
 }
+
+// The mark of a curve drawn as points, in the plot and in the legend: a filled circle of
+// PLplot's own symbol font.
+constexpr const char* kPointMark = "#(850)";
 
 // One curve: its runs of points that the axes can show, each as one polyline.
 void drawCurve(const Curve& curve, const Panel& panel, PLINT colour) {
@@ -92,6 +97,12 @@ void drawCurve(const Curve& curve, const Panel& panel, PLINT colour) {
   pllsty(plotLineStyle(curve.style));
   std::vector<PLFLT> xs, ys;
   const auto drawRun = [&] {
+    if (curve.style == LineStyle::points) {
+      if (!xs.empty()) plstring(static_cast<PLINT>(xs.size()), xs.data(), ys.data(), kPointMark);
+      xs.clear();
+      ys.clear();
+      return;
+    }
     if (xs.size() >= 2) plline(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
     if (xs.size() == 1) plpoin(1, xs.data(), ys.data(), 1);
     xs.clear();
@@ -113,18 +124,22 @@ void drawCurve(const Curve& curve, const Panel& panel, PLINT colour) {
 }
 
 void drawLegend(const Panel& panel, PLINT firstColour) {
-  std::vector<PLINT> options, colours, styles, textColours;
-  std::vector<PLFLT> widths;
-  std::vector<const char*> texts;
+  std::vector<PLINT> options, colours, styles, textColours, symbolNumbers;
+  std::vector<PLFLT> widths, symbolScales;
+  std::vector<const char*> texts, symbols;
   for (std::size_t k = 0; k < panel.curves.size(); ++k) {
     const Curve& curve = panel.curves[k];
     if (curve.label.empty()) continue;
-    options.push_back(PL_LEGEND_LINE);
+    const bool points = curve.style == LineStyle::points;
+    options.push_back(points ? PL_LEGEND_SYMBOL : PL_LEGEND_LINE);
     colours.push_back(firstColour + static_cast<PLINT>(k));
     styles.push_back(plotLineStyle(curve.style));
     widths.push_back(1.5);
     textColours.push_back(1);
     texts.push_back(curve.label.c_str());
+    symbolNumbers.push_back(3);
+    symbolScales.push_back(1.0);
+    symbols.push_back(kPointMark);
   }
   if (texts.empty()) return;
   PLFLT width = 0, height = 0;
@@ -132,7 +147,8 @@ void drawLegend(const Panel& panel, PLINT firstColour) {
            PL_POSITION_RIGHT | PL_POSITION_OUTSIDE, 0.015, 0.0, 0.06, 0, 1, 1, 0, 0,
            static_cast<PLINT>(texts.size()), options.data(), 0.8, 0.75, 1.8, 0.0,
            textColours.data(), texts.data(), nullptr, nullptr, nullptr, nullptr, colours.data(),
-           styles.data(), widths.data(), nullptr, nullptr, nullptr, nullptr);
+           styles.data(), widths.data(), colours.data(), symbolScales.data(), symbolNumbers.data(),
+           symbols.data());
 }
 
 void drawPanel(const Panel& panel, PLINT firstColour) {

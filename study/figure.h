@@ -22,7 +22,8 @@
 namespace study {
 
 enum class AxisScale { linear, logarithmic };
-enum class LineStyle { solid, dashed, dotted };
+// `points`: a mark at each point and no line between them (measured points).
+enum class LineStyle { solid, dashed, dotted, points };
 enum class FigureFormat { png, svg, pdf };
 
 struct Colour {
