@@ -158,7 +158,16 @@ extern "C" void onSuspendSignal(int) {
 }  // namespace
 
 void startConsole() {
-  for (const int signal : kStopSignals) install(signal, onStopSignal, 0, true);
+  for (const int signal : kStopSignals) {
+    // A signal the run was started to ignore (nohup's SIGHUP) stays ignored; Ctrl-C is
+    // the break whatever the start.
+    struct sigaction before {};
+    if (signal != SIGINT && ::sigaction(signal, nullptr, &before) == 0 &&
+        before.sa_handler == SIG_IGN) {
+      continue;
+    }
+    install(signal, onStopSignal, 0, true);
+  }
   // A file size limit makes write report "disk full" instead of killing the process.
   ::signal(SIGXFSZ, SIG_IGN);
   if (!::isatty(STDIN_FILENO)) return;

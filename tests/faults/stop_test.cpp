@@ -47,6 +47,7 @@ pid_t start(const std::string& program, const fs::path& dir,
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(97);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
     const int in = ::open(input, O_RDONLY);
     const int out = ::open("/dev/null", O_WRONLY);
     ::dup2(in, 0);
