@@ -28,11 +28,11 @@
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
 #include "platform/console.h"
+#include "platform/wholefile.h"
 #include "sim/simulation.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
 #include "study/numbertext.h"
-#include "study/wholefile.h"
 #include "vibcompare/compare.h"
 #include "vibcompare/exact.h"
 
@@ -284,12 +284,12 @@ Settings readSettings(int argc, char** argv) {
 
 // An output that cannot be created is refused before anything runs (nothing is left).
 void checkWritable(const std::string& option, const std::string& file) {
-  study::WholeFile probe;
-  const Fault fault = probe.create(file);
+  platform::WholeFile probe;
+  const Fault fault = probe.begin(file);
   if (fault != Fault::none) {
     refuse(fault, option + ": cannot write " + file + ": " + faultCauseText(fault));
   }
-  probe.discard();
+  probe.abandon();
 }
 
 // --- The input ------------------------------------------------------------------------
@@ -302,8 +302,8 @@ constexpr std::array<std::string_view, 9> kInputNames = {"m1",  "m2",  "d1",  "d
 SimInput readDanFile(const std::string& file) {
   TextFile dan;
   openRead(dan, file);
-  if (pendingIoFault != 0) {
-    const auto code = static_cast<Fault>(pendingIoFault);
+  if (pendingIoFault != Fault::none) {
+    const Fault code = pendingIoFault;
     refuse(code, "cannot read " + file + ": " + faultCauseText(code));
   }
   for (std::size_t k = 0; k < kInputNames.size(); ++k) {
@@ -312,8 +312,8 @@ SimInput readDanFile(const std::string& file) {
     } else {
       readInteger(dan);
     }
-    if (pendingIoFault != 0) {
-      const auto code = static_cast<Fault>(pendingIoFault);
+    if (pendingIoFault != Fault::none) {
+      const Fault code = pendingIoFault;
       refuse(code, file + ": " + std::string(kInputNames[k]) + " (number " + std::to_string(k + 1) +
                        " of m1 m2 d1 d2 y10 y20 V10 V20 n): " +
                        (code == Fault::badNumber ? "not a number, or out of range: " : "") +
