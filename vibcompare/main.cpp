@@ -374,7 +374,6 @@ Comparison compare(const Settings& settings, const SimInput& input) {
   for (std::int32_t n : result.counts) {
     SimInput atCount = input;
     atCount.n = static_cast<std::int16_t>(n);
-    std::vector<std::pair<Real6, SimConstants>> byFactor;
     for (const RunSpec& spec : settings.runs) {
       const SimConstants sim = deriveConstants(atCount, spec.factor);
       if (n == input.n) result.constants.emplace(spec.dampingText, sim);
