@@ -4,7 +4,8 @@
 // and its temporary is removed at every stop.
 //
 //   Figure figure;
-//   Panel& panel = figure.panels.emplace_back();
+//   figure.panels.resize(1);  // all panels first: a reference dies when the vector grows
+//   Panel& panel = figure.panels[0];
 //   panel.title = "y1 against t";
 //   panel.x = {"t (s)", AxisScale::linear};
 //   panel.y = {"y1 (m)", AxisScale::linear};
