@@ -44,6 +44,7 @@ GTESTS = [
     ("vibextract/tests/vibextract_tests", ""),
     ("tests/path/path_test", ""),
     ("tests/options/options_test", ""),
+    ("tests/stops/stops_test", "-*NoDisplay*"),
 ]
 # The default run takes a representative part of the slow simulation cases.
 QUICK_FILTERS = {
