@@ -1,5 +1,7 @@
 #include "numtext/options.h"
 
+#include "numtext/runstop.h"
+
 #include <cstring>
 #include <string>
 
@@ -36,6 +38,7 @@ std::string answerText(std::string_view option, const ProgramText& program) {
 }  // namespace
 
 void answerStandardOptions(int argc, char** argv, const ProgramText& program) {
+  setProgramName(program.name);
   for (int a = 1; a < argc; ++a) {
     const std::string_view option = argv[a];
     if (option != "--help" && option != "--version") continue;

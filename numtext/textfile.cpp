@@ -48,6 +48,17 @@ void record(Fault fault) {
   if (pendingIoFault == 0) pendingIoFault = static_cast<std::int16_t>(exitCode(fault));
 }
 
+BadToken badToken;
+
+// A bad number: fault 106, and the token kept for the words of the stop. The token was
+// the last thing read.
+void recordBadToken(const TextFile& file, const std::string& token, bool integer) {
+  badToken = BadToken{token, file.name,
+                      file.start + static_cast<std::uint64_t>(file.position) - token.size(),
+                      integer, file.kind == FileKind::keyboard};
+  record(Fault::badNumber);
+}
+
 // The number of a free place among the outputs, or -1 when kMaxOutputs files are open
 // for writing.
 int freeOutputSlot() {
@@ -115,6 +126,7 @@ TextFile makeConsole(FileKind kind, FileMode mode) {
 // Fills the buffer: up to 128 bytes of a disk file, or one keyboard line with CR LF.
 bool fill(TextFile& file) {
   if (file.ended) return false;
+  file.start += static_cast<std::uint64_t>(file.count);
   file.position = 0;
   file.count = 0;
   if (file.kind == FileKind::keyboard) {
@@ -162,6 +174,7 @@ std::string readToken(TextFile& file, std::size_t limit) {
   while ((ch = peek(file)) != kEnd && ch <= 32 && ch != kCtrlZ) ++file.position;
   if (ch == kEnd && file.kind == FileKind::keyboard && pendingIoFault == 0) {
     // The question waits for a number and no more lines can come: end as a break does.
+    explainEnd(Fault::breakSignal);
     platform::breakExit();
   }
   while (token.size() < limit && (ch = peek(file)) != kEnd && ch > 32) {
@@ -319,7 +332,7 @@ Real6 readReal(TextFile& file) {
   if (token.empty()) return Real6();
   const std::optional<Real6> value = convertRealToken(token);
   if (!value) {
-    record(Fault::badNumber);
+    recordBadToken(file, token, false);
     return Real6();
   }
   return *value;
@@ -331,7 +344,7 @@ std::int32_t readInteger(TextFile& file) {
   if (token.empty()) return 0;
   const std::optional<std::int32_t> value = convertIntegerToken(token);
   if (!value) {
-    record(Fault::badNumber);
+    recordBadToken(file, token, true);
     return 0;
   }
   return *value;
@@ -400,9 +413,11 @@ void startRun() {
   platform::setExitHook(writeOutCompleted);
 }
 
-void ioCheck(SourcePlace where) {
+void ioCheck(const Explain& why, SourcePlace where) {
   endStatement();
-  if (pendingIoFault != 0) faultStop(static_cast<Fault>(pendingIoFault), where);
+  if (pendingIoFault != 0) faultStop(static_cast<Fault>(pendingIoFault), why, where);
 }
+
+const BadToken& lastBadToken() { return badToken; }
 
 }  // namespace numtext

@@ -438,7 +438,7 @@ void writeSummary(std::string_view file, const Scale& scale, const Scale& vscale
   writeText(console, "count to answer in the fits' dialogue: ");
   writeInteger(console, fitCount);
   writeLineEnd(console);
-  ioCheck();
+  ioCheck("cannot write the summary on standard output");
 }
 
 }  // namespace

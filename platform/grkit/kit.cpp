@@ -1,7 +1,6 @@
 // The kit's operations on its framebuffer.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "platform/grkit/bitmapfont.h"
 #include "platform/grkit/strokefont.h"
 #include "platform/grkit/window.h"
+#include "platform/messages.h"
 
 #ifndef GRKIT_FONT_DIR
 #define GRKIT_FONT_DIR ""
@@ -247,9 +247,7 @@ void initGraph(std::int16_t& driver, std::int16_t& mode, const std::string& path
   if (!offscreen) {
     std::string why;
     if (!openWindow(kit.width, kit.height, kit.pixels, why)) {
-      std::string message = "graphics: " + why;
-      std::replace(message.begin(), message.end(), '\n', ' ');
-      std::fprintf(stderr, "%s\n", message.c_str());
+      errorLine(why);
       kit = Kit{};
       driver = kNoDisplay;
       return;

@@ -39,8 +39,9 @@ std::filesystem::path programNamed(const std::string& name) {
   return testsupport::programUnderTest(name, built.at(name));
 }
 
-// A run and what it must give. A file's content "/" makes a folder of that name, "@path"
-// a symbolic link to path.
+// A run and what it must give: its whole standard output, its exit code and its standard
+// error, where {folder} stands for the folder of the run. A file's content "/" makes a
+// folder of that name, "@path" a symbolic link to path.
 struct StopCase {
   std::string name;
   std::string program;
@@ -56,9 +57,33 @@ struct StopCase {
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name << "_" << c.program; }
 
 const StopCase kStops[] = {
-    {"NoDanFile", "vibheun2", {}, {}, {}, "", "Runtime error 002 at 0CEC:0116.\r\n", 2, ""},
-    {"NoDanFile", "vibheun05", {}, {}, {}, "", "Runtime error 002 at 0CEC:0116.\r\n", 2, ""},
-    {"NoDanFile", "vibeuler1", {}, {}, {}, "", "Runtime error 002 at 0CEC:0116.\r\n", 2, ""},
+    {"NoDanFile",
+     "vibheun2",
+     {},
+     {},
+     {},
+     "",
+     "Runtime error 002 at 0CEC:0116.\r\n",
+     2,
+     "vibheun2: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n)\n"},
+    {"NoDanFile",
+     "vibheun05",
+     {},
+     {},
+     {},
+     "",
+     "Runtime error 002 at 0CEC:0116.\r\n",
+     2,
+     "vibheun05: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n)\n"},
+    {"NoDanFile",
+     "vibeuler1",
+     {},
+     {},
+     {},
+     "",
+     "Runtime error 002 at 0CEC:0116.\r\n",
+     2,
+     "vibeuler1: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n)\n"},
     {"ResultFileIsAFolder",
      "vibheun2",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 100\r\n"}, {"rez22.txt", "/"}},
@@ -67,7 +92,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 005 at 0CEC:0118.\r\n",
      5,
-     ""},
+     "vibheun2: cannot create rez22.txt in {folder}: access denied (5) (a folder of that name, or "
+     "no right to write in the folder)\n"},
     {"ResultFileIsAFolder",
      "vibheun05",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 100\r\n"}, {"rez205.txt", "/"}},
@@ -76,7 +102,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 005 at 0CEC:0118.\r\n",
      5,
-     ""},
+     "vibheun05: cannot create rez205.txt in {folder}: access denied (5) (a folder of that name, "
+     "or no right to write in the folder)\n"},
     {"ResultFileIsAFolder",
      "vibeuler1",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 100\r\n"}, {"rez1.txt", "/"}},
@@ -85,7 +112,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 005 at 0CEC:0118.\r\n",
      5,
-     ""},
+     "vibeuler1: cannot create rez1.txt in {folder}: access denied (5) (a folder of that name, or "
+     "no right to write in the folder)\n"},
     {"CommaInD1",
      "vibheun2",
      {{"dan.txt", "1 1 0,098 0.196 0 0 0 0 100\r\n"}},
@@ -94,7 +122,7 @@ const StopCase kStops[] = {
      "",
      "Runtime error 106 at 0CEC:00B1.\r\n",
      106,
-     ""},
+     "vibheun2: dan.txt line 1: d1 is '0,098', not a number (decimals take a point)\n"},
     {"CommaInD1",
      "vibheun05",
      {{"dan.txt", "1 1 0,098 0.196 0 0 0 0 100\r\n"}},
@@ -103,7 +131,7 @@ const StopCase kStops[] = {
      "",
      "Runtime error 106 at 0CEC:00B1.\r\n",
      106,
-     ""},
+     "vibheun05: dan.txt line 1: d1 is '0,098', not a number (decimals take a point)\n"},
     {"CommaInD1",
      "vibeuler1",
      {{"dan.txt", "1 1 0,098 0.196 0 0 0 0 100\r\n"}},
@@ -112,7 +140,7 @@ const StopCase kStops[] = {
      "",
      "Runtime error 106 at 0CEC:00B1.\r\n",
      106,
-     ""},
+     "vibeuler1: dan.txt line 1: d1 is '0,098', not a number (decimals take a point)\n"},
     {"LettersInD2OnLine2",
      "vibheun2",
      {{"dan.txt", "1 1 0.098\r\n1OO 0 0 0 0 100\r\n"}},
@@ -121,7 +149,7 @@ const StopCase kStops[] = {
      "",
      "Runtime error 106 at 0CEC:00B1.\r\n",
      106,
-     ""},
+     "vibheun2: dan.txt line 2: d2 is '1OO', not a number (the letter O is not a zero)\n"},
     {"LettersInD2OnLine2",
      "vibheun05",
      {{"dan.txt", "1 1 0.098\r\n1OO 0 0 0 0 100\r\n"}},
@@ -130,7 +158,7 @@ const StopCase kStops[] = {
      "",
      "Runtime error 106 at 0CEC:00B1.\r\n",
      106,
-     ""},
+     "vibheun05: dan.txt line 2: d2 is '1OO', not a number (the letter O is not a zero)\n"},
     {"LettersInD2OnLine2",
      "vibeuler1",
      {{"dan.txt", "1 1 0.098\r\n1OO 0 0 0 0 100\r\n"}},
@@ -139,7 +167,7 @@ const StopCase kStops[] = {
      "",
      "Runtime error 106 at 0CEC:00B1.\r\n",
      106,
-     ""},
+     "vibeuler1: dan.txt line 2: d2 is '1OO', not a number (the letter O is not a zero)\n"},
     {"NWrittenAsAReal",
      "vibheun2",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 100.5\r\n"}},
@@ -148,7 +176,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 106 at 0CEC:00B1.\r\n",
      106,
-     ""},
+     "vibheun2: dan.txt line 1: n is '100.5', not a whole number; n is the number of steps, 1 to "
+     "32767\n"},
     {"NWrittenAsAReal",
      "vibheun05",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 100.5\r\n"}},
@@ -157,7 +186,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 106 at 0CEC:00B1.\r\n",
      106,
-     ""},
+     "vibheun05: dan.txt line 1: n is '100.5', not a whole number; n is the number of steps, 1 to "
+     "32767\n"},
     {"NWrittenAsAReal",
      "vibeuler1",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 100.5\r\n"}},
@@ -166,7 +196,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 106 at 0CEC:00B1.\r\n",
      106,
-     ""},
+     "vibeuler1: dan.txt line 1: n is '100.5', not a whole number; n is the number of steps, 1 to "
+     "32767\n"},
     {"EmptyDanFile",
      "vibheun2",
      {{"dan.txt", ""}},
@@ -175,7 +206,9 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C0.\r\n",
      200,
-     ""},
+     "vibheun2: d1 is 0 (dan.txt holds no number; it holds m1 m2 d1 d2 y10 y20 V10 V20 n): the "
+     "stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 is the deflection of spring 1 under "
+     "mass 1, in m, above 0)\n"},
     {"EmptyDanFile",
      "vibheun05",
      {{"dan.txt", ""}},
@@ -184,7 +217,9 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C0.\r\n",
      200,
-     ""},
+     "vibheun05: d1 is 0 (dan.txt holds no number; it holds m1 m2 d1 d2 y10 y20 V10 V20 n): the "
+     "stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 is the deflection of spring 1 under "
+     "mass 1, in m, above 0)\n"},
     {"EmptyDanFile",
      "vibeuler1",
      {{"dan.txt", ""}},
@@ -193,7 +228,9 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C0.\r\n",
      200,
-     ""},
+     "vibeuler1: d1 is 0 (dan.txt holds no number; it holds m1 m2 d1 d2 y10 y20 V10 V20 n): the "
+     "stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 is the deflection of spring 1 under "
+     "mass 1, in m, above 0)\n"},
     {"D1Zero",
      "vibheun2",
      {{"dan.txt", "1 1 0 0.196 0 0 0 0 100\r\n"}},
@@ -202,7 +239,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C0.\r\n",
      200,
-     ""},
+     "vibheun2: d1 is 0 in dan.txt: the stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 "
+     "is the deflection of spring 1 under mass 1, in m, above 0)\n"},
     {"D1Zero",
      "vibheun05",
      {{"dan.txt", "1 1 0 0.196 0 0 0 0 100\r\n"}},
@@ -211,7 +249,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C0.\r\n",
      200,
-     ""},
+     "vibheun05: d1 is 0 in dan.txt: the stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 "
+     "is the deflection of spring 1 under mass 1, in m, above 0)\n"},
     {"D1Zero",
      "vibeuler1",
      {{"dan.txt", "1 1 0 0.196 0 0 0 0 100\r\n"}},
@@ -220,7 +259,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C0.\r\n",
      200,
-     ""},
+     "vibeuler1: d1 is 0 in dan.txt: the stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 "
+     "is the deflection of spring 1 under mass 1, in m, above 0)\n"},
     {"D2Zero",
      "vibheun2",
      {{"dan.txt", "1 1 0.098 0 0 0 0 0 100\r\n"}},
@@ -229,7 +269,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C1.\r\n",
      200,
-     ""},
+     "vibheun2: d2 is 0 in dan.txt: the stiffness of spring 2, k2 = (m1 + m2) g / d2, divides by "
+     "it (d2 is the deflection of spring 2 under both masses, in m, above 0)\n"},
     {"D2Zero",
      "vibheun05",
      {{"dan.txt", "1 1 0.098 0 0 0 0 0 100\r\n"}},
@@ -238,7 +279,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C1.\r\n",
      200,
-     ""},
+     "vibheun05: d2 is 0 in dan.txt: the stiffness of spring 2, k2 = (m1 + m2) g / d2, divides by "
+     "it (d2 is the deflection of spring 2 under both masses, in m, above 0)\n"},
     {"D2Zero",
      "vibeuler1",
      {{"dan.txt", "1 1 0.098 0 0 0 0 0 100\r\n"}},
@@ -247,7 +289,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C1.\r\n",
      200,
-     ""},
+     "vibeuler1: d2 is 0 in dan.txt: the stiffness of spring 2, k2 = (m1 + m2) g / d2, divides by "
+     "it (d2 is the deflection of spring 2 under both masses, in m, above 0)\n"},
     {"MassesSumToZero",
      "vibheun2",
      {{"dan.txt", "1 -1 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -256,7 +299,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C2.\r\n",
      200,
-     ""},
+     "vibheun2: m1 + m2 is 0 in dan.txt: the frequency omega = sqrt((k1 + k2) / (m1 + m2)) divides "
+     "by it (masses are above 0, in kg)\n"},
     {"MassesSumToZero",
      "vibheun05",
      {{"dan.txt", "1 -1 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -265,7 +309,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C2.\r\n",
      200,
-     ""},
+     "vibheun05: m1 + m2 is 0 in dan.txt: the frequency omega = sqrt((k1 + k2) / (m1 + m2)) "
+     "divides by it (masses are above 0, in kg)\n"},
     {"MassesSumToZero",
      "vibeuler1",
      {{"dan.txt", "1 -1 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -274,7 +319,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C2.\r\n",
      200,
-     ""},
+     "vibeuler1: m1 + m2 is 0 in dan.txt: the frequency omega = sqrt((k1 + k2) / (m1 + m2)) "
+     "divides by it (masses are above 0, in kg)\n"},
     {"NegativeOmegaSquare",
      "vibheun2",
      {{"dan.txt", "1 1 -0.05 0.196 0 0 0 0 100\r\n"}},
@@ -283,7 +329,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 207 at 0CEC:00C2.\r\n",
      207,
-     ""},
+     "vibheun2: (k1 + k2) / (m1 + m2) is negative, so omega = sqrt((k1 + k2) / (m1 + m2)) has no "
+     "value: a negative mass or deflection in dan.txt (m1 m2 d1 d2 are above 0)\n"},
     {"NegativeOmegaSquare",
      "vibheun05",
      {{"dan.txt", "1 1 -0.05 0.196 0 0 0 0 100\r\n"}},
@@ -292,7 +339,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 207 at 0CEC:00C2.\r\n",
      207,
-     ""},
+     "vibheun05: (k1 + k2) / (m1 + m2) is negative, so omega = sqrt((k1 + k2) / (m1 + m2)) has no "
+     "value: a negative mass or deflection in dan.txt (m1 m2 d1 d2 are above 0)\n"},
     {"NegativeOmegaSquare",
      "vibeuler1",
      {{"dan.txt", "1 1 -0.05 0.196 0 0 0 0 100\r\n"}},
@@ -301,7 +349,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 207 at 0CEC:00C2.\r\n",
      207,
-     ""},
+     "vibeuler1: (k1 + k2) / (m1 + m2) is negative, so omega = sqrt((k1 + k2) / (m1 + m2)) has no "
+     "value: a negative mass or deflection in dan.txt (m1 m2 d1 d2 are above 0)\n"},
     {"DeflectionsSumToZero",
      "vibheun2",
      {{"dan.txt", "2 -1 0.1 -0.1 0 0 0 0 100\r\n"}},
@@ -310,7 +359,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:009A.\r\n",
      200,
-     ""},
+     "vibheun2: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, or "
+     "omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
     {"DeflectionsSumToZero",
      "vibheun05",
      {{"dan.txt", "2 -1 0.1 -0.1 0 0 0 0 100\r\n"}},
@@ -319,7 +369,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:009C.\r\n",
      200,
-     ""},
+     "vibheun05: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, "
+     "or omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
     {"DeflectionsSumToZero",
      "vibeuler1",
      {{"dan.txt", "2 -1 0.1 -0.1 0 0 0 0 100\r\n"}},
@@ -328,7 +379,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:009E.\r\n",
      200,
-     ""},
+     "vibeuler1: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, "
+     "or omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
     {"OmegaZero",
      "vibheun2",
      {{"dan.txt", "1 1 1 -2 0 0 0 0 100\r\n"}},
@@ -337,7 +389,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:009A.\r\n",
      200,
-     ""},
+     "vibheun2: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, or "
+     "omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
     {"OmegaZero",
      "vibheun05",
      {{"dan.txt", "1 1 1 -2 0 0 0 0 100\r\n"}},
@@ -346,7 +399,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:009C.\r\n",
      200,
-     ""},
+     "vibheun05: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, "
+     "or omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
     {"OmegaZero",
      "vibeuler1",
      {{"dan.txt", "1 1 1 -2 0 0 0 0 100\r\n"}},
@@ -355,7 +409,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:009E.\r\n",
      200,
-     ""},
+     "vibeuler1: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, "
+     "or omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
     {"M1Zero",
      "vibheun2",
      {{"dan.txt", "0 1 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -364,7 +419,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C4.\r\n",
      200,
-     ""},
+     "vibheun2: m1 is 0 in dan.txt, so k1 = m1 g / d1 is 0 and the period T1 = 6.28 sqrt(m1 / k1) "
+     "divides by it; the acceleration of mass 1 divides by m1 too (masses are above 0, in kg)\n"},
     {"M1Zero",
      "vibheun05",
      {{"dan.txt", "0 1 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -373,7 +429,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C4.\r\n",
      200,
-     ""},
+     "vibheun05: m1 is 0 in dan.txt, so k1 = m1 g / d1 is 0 and the period T1 = 6.28 sqrt(m1 / k1) "
+     "divides by it; the acceleration of mass 1 divides by m1 too (masses are above 0, in kg)\n"},
     {"M1Zero",
      "vibeuler1",
      {{"dan.txt", "0 1 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -382,7 +439,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00C4.\r\n",
      200,
-     ""},
+     "vibeuler1: m1 is 0 in dan.txt, so k1 = m1 g / d1 is 0 and the period T1 = 6.28 sqrt(m1 / k1) "
+     "divides by it; the acceleration of mass 1 divides by m1 too (masses are above 0, in kg)\n"},
     {"NegativeD1",
      "vibheun2",
      {{"dan.txt", "1 1 -0.098 0.05 0 0 0 0 100\r\n"}},
@@ -391,7 +449,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 207 at 0CEC:00C4.\r\n",
      207,
-     ""},
+     "vibheun2: m1 / k1 = d1 / g is negative, so the period T1 = 6.28 sqrt(m1 / k1) has no value: "
+     "d1 in dan.txt is negative (deflections are above 0, in m)\n"},
     {"NegativeD1",
      "vibheun05",
      {{"dan.txt", "1 1 -0.098 0.05 0 0 0 0 100\r\n"}},
@@ -400,7 +459,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 207 at 0CEC:00C4.\r\n",
      207,
-     ""},
+     "vibheun05: m1 / k1 = d1 / g is negative, so the period T1 = 6.28 sqrt(m1 / k1) has no value: "
+     "d1 in dan.txt is negative (deflections are above 0, in m)\n"},
     {"NegativeD1",
      "vibeuler1",
      {{"dan.txt", "1 1 -0.098 0.05 0 0 0 0 100\r\n"}},
@@ -409,7 +469,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 207 at 0CEC:00C4.\r\n",
      207,
-     ""},
+     "vibeuler1: m1 / k1 = d1 / g is negative, so the period T1 = 6.28 sqrt(m1 / k1) has no value: "
+     "d1 in dan.txt is negative (deflections are above 0, in m)\n"},
     {"NegativeM2",
      "vibheun2",
      {{"dan.txt", "2 -1 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -418,7 +479,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 207 at 0CEC:00C5.\r\n",
      207,
-     ""},
+     "vibheun2: m2 / k2 = m2 d2 / ((m1 + m2) g) is negative, so the period T2 = 6.28 sqrt(m2 / k2) "
+     "has no value: a negative m2 or d2 in dan.txt (masses and deflections are above 0)\n"},
     {"NegativeM2",
      "vibheun05",
      {{"dan.txt", "2 -1 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -427,7 +489,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 207 at 0CEC:00C5.\r\n",
      207,
-     ""},
+     "vibheun05: m2 / k2 = m2 d2 / ((m1 + m2) g) is negative, so the period T2 = 6.28 sqrt(m2 / "
+     "k2) has no value: a negative m2 or d2 in dan.txt (masses and deflections are above 0)\n"},
     {"NegativeM2",
      "vibeuler1",
      {{"dan.txt", "2 -1 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -436,7 +499,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 207 at 0CEC:00C5.\r\n",
      207,
-     ""},
+     "vibeuler1: m2 / k2 = m2 d2 / ((m1 + m2) g) is negative, so the period T2 = 6.28 sqrt(m2 / "
+     "k2) has no value: a negative m2 or d2 in dan.txt (masses and deflections are above 0)\n"},
     {"OverflowInK1",
      "vibheun2",
      {{"dan.txt", "1e38 1 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -445,7 +509,9 @@ const StopCase kStops[] = {
      "",
      "Runtime error 205 at 0CEC:00C0.\r\n",
      205,
-     ""},
+     "vibheun2: the constants of dan.txt's m1 m2 d1 d2 (k1 = m1 g / d1, k2 = (m1 + m2) g / d2, "
+     "omega, c, T1, T2, Tmax) go beyond 1.7e38, the largest real: give masses in kg and "
+     "deflections in m\n"},
     {"OverflowInK1",
      "vibheun05",
      {{"dan.txt", "1e38 1 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -454,7 +520,9 @@ const StopCase kStops[] = {
      "",
      "Runtime error 205 at 0CEC:00C0.\r\n",
      205,
-     ""},
+     "vibheun05: the constants of dan.txt's m1 m2 d1 d2 (k1 = m1 g / d1, k2 = (m1 + m2) g / d2, "
+     "omega, c, T1, T2, Tmax) go beyond 1.7e38, the largest real: give masses in kg and "
+     "deflections in m\n"},
     {"OverflowInK1",
      "vibeuler1",
      {{"dan.txt", "1e38 1 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -463,7 +531,9 @@ const StopCase kStops[] = {
      "",
      "Runtime error 205 at 0CEC:00C0.\r\n",
      205,
-     ""},
+     "vibeuler1: the constants of dan.txt's m1 m2 d1 d2 (k1 = m1 g / d1, k2 = (m1 + m2) g / d2, "
+     "omega, c, T1, T2, Tmax) go beyond 1.7e38, the largest real: give masses in kg and "
+     "deflections in m\n"},
     {"NZero",
      "vibheun2",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 0\r\n"}},
@@ -472,7 +542,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00CB.\r\n",
      200,
-     ""},
+     "vibheun2: n is 0 in dan.txt, so the step h = Tmax / n divides by zero; n is the number of "
+     "steps, 1 to 32767\n"},
     {"NZero",
      "vibheun05",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 0\r\n"}},
@@ -481,7 +552,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00CB.\r\n",
      200,
-     ""},
+     "vibheun05: n is 0 in dan.txt, so the step h = Tmax / n divides by zero; n is the number of "
+     "steps, 1 to 32767\n"},
     {"NZero",
      "vibeuler1",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 0\r\n"}},
@@ -490,7 +562,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00CB.\r\n",
      200,
-     ""},
+     "vibeuler1: n is 0 in dan.txt, so the step h = Tmax / n divides by zero; n is the number of "
+     "steps, 1 to 32767\n"},
     {"EightNumbers",
      "vibheun2",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0\r\n"}},
@@ -499,7 +572,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00CB.\r\n",
      200,
-     ""},
+     "vibheun2: n is 0 (dan.txt holds 8 numbers; the ninth, n, is missing), so the step h = Tmax / "
+     "n divides by zero; n is the number of steps, 1 to 32767\n"},
     {"EightNumbers",
      "vibheun05",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0\r\n"}},
@@ -508,7 +582,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00CB.\r\n",
      200,
-     ""},
+     "vibheun05: n is 0 (dan.txt holds 8 numbers; the ninth, n, is missing), so the step h = Tmax "
+     "/ n divides by zero; n is the number of steps, 1 to 32767\n"},
     {"EightNumbers",
      "vibeuler1",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0\r\n"}},
@@ -517,7 +592,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:00CB.\r\n",
      200,
-     ""},
+     "vibeuler1: n is 0 (dan.txt holds 8 numbers; the ninth, n, is missing), so the step h = Tmax "
+     "/ n divides by zero; n is the number of steps, 1 to 32767\n"},
     {"M2ZeroAtTheFirstStep",
      "vibheun2",
      {{"dan.txt", "1 0 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -526,7 +602,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:0066.\r\n",
      200,
-     ""},
+     "vibheun2: m2 is 0 in dan.txt: the acceleration of mass 2 divides by it, in the first step "
+     "(masses are above 0, in kg)\n"},
     {"M2ZeroAtTheFirstStep",
      "vibheun05",
      {{"dan.txt", "1 0 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -535,7 +612,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:0066.\r\n",
      200,
-     ""},
+     "vibheun05: m2 is 0 in dan.txt: the acceleration of mass 2 divides by it, in the first step "
+     "(masses are above 0, in kg)\n"},
     {"M2ZeroAtTheFirstStep",
      "vibeuler1",
      {{"dan.txt", "1 0 0.098 0.196 0 0 0 0 100\r\n"}},
@@ -544,7 +622,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 200 at 0CEC:0066.\r\n",
      200,
-     ""},
+     "vibeuler1: m2 is 0 in dan.txt: the acceleration of mass 2 divides by it, in the first step "
+     "(masses are above 0, in kg)\n"},
     {"OverflowInTheSteps",
      "vibheun2",
      {{"dan.txt", "1 1 0.098 0.196 1e37 0 0 0 100\r\n"}},
@@ -553,7 +632,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 205 at 0CEC:005D.\r\n",
      205,
-     ""},
+     "vibheun2: the motion goes beyond 1.7e38, the largest real, in step 1 (t = 0.000): the start "
+     "values y10 y20 V10 V20 in dan.txt are too large for its masses and springs\n"},
     {"OverflowInTheSteps",
      "vibheun05",
      {{"dan.txt", "1 1 0.098 0.196 1e37 0 0 0 100\r\n"}},
@@ -562,7 +642,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 205 at 0CEC:005D.\r\n",
      205,
-     ""},
+     "vibheun05: the motion goes beyond 1.7e38, the largest real, in step 1 (t = 0.000): the start "
+     "values y10 y20 V10 V20 in dan.txt are too large for its masses and springs\n"},
     {"OverflowInTheSteps",
      "vibeuler1",
      {{"dan.txt", "1 1 0.098 0.196 1e37 0 0 0 100\r\n"}},
@@ -571,7 +652,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 205 at 0CEC:005D.\r\n",
      205,
-     ""},
+     "vibeuler1: the motion goes beyond 1.7e38, the largest real, in step 1 (t = 0.000): the start "
+     "values y10 y20 V10 V20 in dan.txt are too large for its masses and springs\n"},
     {"DiskFullInTheRows",
      "vibheun2",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 100\r\n"}, {"rez22.txt", "@/dev/full"}},
@@ -580,7 +662,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 101 at 0CEC:00EB.\r\n",
      101,
-     ""},
+     "vibheun2: cannot write rez22.txt: disk full (101); what was written before the stop stays in "
+     "it\n"},
     {"DiskFullInTheRows",
      "vibheun05",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 100\r\n"}, {"rez205.txt", "@/dev/full"}},
@@ -589,7 +672,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 101 at 0CEC:00EB.\r\n",
      101,
-     ""},
+     "vibheun05: cannot write rez205.txt: disk full (101); what was written before the stop stays "
+     "in it\n"},
     {"DiskFullInTheRows",
      "vibeuler1",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 100\r\n"}, {"rez1.txt", "@/dev/full"}},
@@ -598,7 +682,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 101 at 0CEC:00EB.\r\n",
      101,
-     ""},
+     "vibeuler1: cannot write rez1.txt: disk full (101); what was written before the stop stays in "
+     "it\n"},
     {"DiskFullAtTheLabels",
      "vibheun2",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 1\r\n"}, {"rez22.txt", "@/dev/full"}},
@@ -607,7 +692,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 101 at 0CEC:00F7.\r\n",
      101,
-     ""},
+     "vibheun2: cannot write rez22.txt: disk full (101); what was written before the stop stays in "
+     "it\n"},
     {"DiskFullAtTheLabels",
      "vibheun05",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 1\r\n"}, {"rez205.txt", "@/dev/full"}},
@@ -616,7 +702,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 101 at 0CEC:00F7.\r\n",
      101,
-     ""},
+     "vibheun05: cannot write rez205.txt: disk full (101); what was written before the stop stays "
+     "in it\n"},
     {"DiskFullAtTheLabels",
      "vibeuler1",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 1\r\n"}, {"rez1.txt", "@/dev/full"}},
@@ -625,7 +712,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 101 at 0CEC:00F7.\r\n",
      101,
-     ""},
+     "vibeuler1: cannot write rez1.txt: disk full (101); what was written before the stop stays in "
+     "it\n"},
     {"DiskFullAtTheMaxima",
      "vibheun2",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 -1\r\n"}, {"rez22.txt", "@/dev/full"}},
@@ -634,7 +722,9 @@ const StopCase kStops[] = {
      "",
      "Runtime error 101 at 0CEC:00FA.\r\n",
      101,
-     ""},
+     "vibheun2: n is '-1' in dan.txt: no step is made, only row 1 is written (n is the number of "
+     "steps, 1 to 32767)\nvibheun2: cannot write rez22.txt: disk full (101); what was written "
+     "before the stop stays in it\n"},
     {"DiskFullAtTheMaxima",
      "vibheun05",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 -1\r\n"}, {"rez205.txt", "@/dev/full"}},
@@ -643,7 +733,9 @@ const StopCase kStops[] = {
      "",
      "Runtime error 101 at 0CEC:00FA.\r\n",
      101,
-     ""},
+     "vibheun05: n is '-1' in dan.txt: no step is made, only row 1 is written (n is the number of "
+     "steps, 1 to 32767)\nvibheun05: cannot write rez205.txt: disk full (101); what was written "
+     "before the stop stays in it\n"},
     {"DiskFullAtTheMaxima",
      "vibeuler1",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 -1\r\n"}, {"rez1.txt", "@/dev/full"}},
@@ -652,9 +744,179 @@ const StopCase kStops[] = {
      "",
      "Runtime error 101 at 0CEC:00FA.\r\n",
      101,
-     ""},
-    {"NoDataFile", "lsqfitv1", {}, {}, {}, "3\n1\n", "Runtime error 002 at 8CB4:00CB.\r\n", 2, ""},
-    {"NoDataFile", "lsqfitv2", {}, {}, {}, "3\n1\n", "Runtime error 002 at 8CB4:00CB.\r\n", 2, ""},
+     "vibeuler1: n is '-1' in dan.txt: no step is made, only row 1 is written (n is the number of "
+     "steps, 1 to 32767)\nvibeuler1: cannot write rez1.txt: disk full (101); what was written "
+     "before the stop stays in it\n"},
+    {"NBeyond16Bits",
+     "vibheun2",
+     {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 40000\r\n"}},
+     {},
+     {},
+     "",
+     "",
+     0,
+     "vibheun2: n is '40000' in dan.txt, kept in 16 bits as -25536: no step is made, only row 1 is "
+     "written (n is the number of steps, 1 to 32767)\n"},
+    {"NBeyond16Bits",
+     "vibheun05",
+     {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 40000\r\n"}},
+     {},
+     {},
+     "",
+     "",
+     0,
+     "vibheun05: n is '40000' in dan.txt, kept in 16 bits as -25536: no step is made, only row 1 "
+     "is written (n is the number of steps, 1 to 32767)\n"},
+    {"NBeyond16Bits",
+     "vibeuler1",
+     {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 40000\r\n"}},
+     {},
+     {},
+     "",
+     "",
+     0,
+     "vibeuler1: n is '40000' in dan.txt, kept in 16 bits as -25536: no step is made, only row 1 "
+     "is written (n is the number of steps, 1 to 32767)\n"},
+    {"NKeptIn16Bits",
+     "vibheun2",
+     {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 70000\r\n"}},
+     {},
+     {},
+     "",
+     "",
+     0,
+     "vibheun2: n is '70000' in dan.txt, kept in 16 bits as 4464: 4464 steps are made (n is the "
+     "number of steps, 1 to 32767)\n"},
+    {"NKeptIn16Bits",
+     "vibheun05",
+     {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 70000\r\n"}},
+     {},
+     {},
+     "",
+     "",
+     0,
+     "vibheun05: n is '70000' in dan.txt, kept in 16 bits as 4464: 4464 steps are made (n is the "
+     "number of steps, 1 to 32767)\n"},
+    {"NKeptIn16Bits",
+     "vibeuler1",
+     {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 70000\r\n"}},
+     {},
+     {},
+     "",
+     "",
+     0,
+     "vibeuler1: n is '70000' in dan.txt, kept in 16 bits as 4464: 4464 steps are made (n is the "
+     "number of steps, 1 to 32767)\n"},
+    {"NNegative",
+     "vibheun2",
+     {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 -5\r\n"}},
+     {},
+     {},
+     "",
+     "",
+     0,
+     "vibheun2: n is '-5' in dan.txt: no step is made, only row 1 is written (n is the number of "
+     "steps, 1 to 32767)\n"},
+    {"NNegative",
+     "vibheun05",
+     {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 -5\r\n"}},
+     {},
+     {},
+     "",
+     "",
+     0,
+     "vibheun05: n is '-5' in dan.txt: no step is made, only row 1 is written (n is the number of "
+     "steps, 1 to 32767)\n"},
+    {"NNegative",
+     "vibeuler1",
+     {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 -5\r\n"}},
+     {},
+     {},
+     "",
+     "",
+     0,
+     "vibeuler1: n is '-5' in dan.txt: no step is made, only row 1 is written (n is the number of "
+     "steps, 1 to 32767)\n"},
+    {"NZeroFromLow16Bits",
+     "vibheun2",
+     {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 65536\r\n"}},
+     {},
+     {},
+     "",
+     "Runtime error 200 at 0CEC:00CB.\r\n",
+     200,
+     "vibheun2: n is 0, the low 16 bits of '65536' in dan.txt (n is kept in 16 bits), so the step "
+     "h = Tmax / n divides by zero; n is the number of steps, 1 to 32767\n"},
+    {"NZeroFromLow16Bits",
+     "vibheun05",
+     {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 65536\r\n"}},
+     {},
+     {},
+     "",
+     "Runtime error 200 at 0CEC:00CB.\r\n",
+     200,
+     "vibheun05: n is 0, the low 16 bits of '65536' in dan.txt (n is kept in 16 bits), so the step "
+     "h = Tmax / n divides by zero; n is the number of steps, 1 to 32767\n"},
+    {"NZeroFromLow16Bits",
+     "vibeuler1",
+     {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 65536\r\n"}},
+     {},
+     {},
+     "",
+     "Runtime error 200 at 0CEC:00CB.\r\n",
+     200,
+     "vibeuler1: n is 0, the low 16 bits of '65536' in dan.txt (n is kept in 16 bits), so the step "
+     "h = Tmax / n divides by zero; n is the number of steps, 1 to 32767\n"},
+    {"CaseOfTheName",
+     "vibheun2",
+     {{"Dan.txt", "1 1 0.098 0.196 0 0 0 0 100\r\n"}},
+     {},
+     {},
+     "",
+     "Runtime error 002 at 0CEC:0116.\r\n",
+     2,
+     "vibheun2: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n); there is "
+     "Dan.txt, but the name must be dan.txt\n"},
+    {"CaseOfTheName",
+     "vibheun05",
+     {{"Dan.txt", "1 1 0.098 0.196 0 0 0 0 100\r\n"}},
+     {},
+     {},
+     "",
+     "Runtime error 002 at 0CEC:0116.\r\n",
+     2,
+     "vibheun05: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n); there is "
+     "Dan.txt, but the name must be dan.txt\n"},
+    {"CaseOfTheName",
+     "vibeuler1",
+     {{"Dan.txt", "1 1 0.098 0.196 0 0 0 0 100\r\n"}},
+     {},
+     {},
+     "",
+     "Runtime error 002 at 0CEC:0116.\r\n",
+     2,
+     "vibeuler1: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n); there is "
+     "Dan.txt, but the name must be dan.txt\n"},
+    {"NoDataFile",
+     "lsqfitv1",
+     {},
+     {},
+     {},
+     "3\n1\n",
+     "Runtime error 002 at 8CB4:00CB.\r\n",
+     2,
+     "lsqfitv1: danV1.txt not found in {folder} (it holds the times t, one a line, then the values "
+     "V, one a line)\n"},
+    {"NoDataFile",
+     "lsqfitv2",
+     {},
+     {},
+     {},
+     "3\n1\n",
+     "Runtime error 002 at 8CB4:00CB.\r\n",
+     2,
+     "lsqfitv2: danV2.txt not found in {folder} (it holds the times t, one a line, then the values "
+     "V, one a line)\n"},
     {"ReportIsAFolder",
      "lsqfitv1",
      {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"}, {"rezV1.txt", "/"}},
@@ -663,7 +925,8 @@ const StopCase kStops[] = {
      "3\n1\n",
      "Runtime error 005 at 8CB4:00CD.\r\n",
      5,
-     ""},
+     "lsqfitv1: cannot create rezV1.txt in {folder}: access denied (5) (a folder of that name, or "
+     "no right to write in the folder)\n"},
     {"CountInWords",
      "lsqfitv1",
      {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"}},
@@ -672,7 +935,7 @@ const StopCase kStops[] = {
      "tri\n1\n",
      "Vvedite kolichestvo tochek\r\nRuntime error 106 at 8CB4:0087.\r\n",
      106,
-     ""},
+     "lsqfitv1: the number of points must be a whole number: 'tri'\n"},
     {"CountInWordsAskedAgain",
      "lsqfitv1",
      {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"}},
@@ -682,7 +945,7 @@ const StopCase kStops[] = {
      "Vvedite kolichestvo tochek\r\nNevernoe kolichestvo tochek\r\nVvedite kolichestvo "
      "tochek\r\nRuntime error 106 at 8CB4:008B.\r\n",
      106,
-     ""},
+     "lsqfitv1: the number of points must be a whole number: 'tri'\n"},
     {"DegreeInWords",
      "lsqfitv1",
      {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"}},
@@ -692,7 +955,7 @@ const StopCase kStops[] = {
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 106 at "
      "8CB4:0094.\r\n",
      106,
-     ""},
+     "lsqfitv1: the degree must be a whole number: 'tri'\n"},
     {"DegreeInWordsAskedAgain",
      "lsqfitv1",
      {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"}},
@@ -702,7 +965,7 @@ const StopCase kStops[] = {
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nTakoi polinom "
      "nevozmozhen\r\nVvedite stepen` polinoma\r\nRuntime error 106 at 8CB4:0098.\r\n",
      106,
-     ""},
+     "lsqfitv1: the degree must be a whole number: 'tri'\n"},
     {"CommaInATime",
      "lsqfitv1",
      {{"danV1.txt", "0\r\n1,5\r\n2\r\n1\r\n3\r\n5\r\n"}},
@@ -711,7 +974,8 @@ const StopCase kStops[] = {
      "3\n1\n",
      "Vvedite kolichestvo tochek\r\nRuntime error 106 at 8CB4:0075.\r\n",
      106,
-     ""},
+     "lsqfitv1: danV1.txt line 2: the time t of point 2 is '1,5', not a number (decimals take a "
+     "point)\n"},
     {"CommaInAValue",
      "lsqfitv1",
      {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3,5\r\n5\r\n"}},
@@ -720,7 +984,8 @@ const StopCase kStops[] = {
      "3\n1\n",
      "Vvedite kolichestvo tochek\r\nRuntime error 106 at 8CB4:0075.\r\n",
      106,
-     ""},
+     "lsqfitv1: danV1.txt line 5: the value V of point 2 is '3,5', not a number (decimals take a "
+     "point)\n"},
     {"ZeroPivot",
      "lsqfitv1",
      {{"danV1.txt", "0\r\n0\r\n1\r\n2\r\n"}},
@@ -730,7 +995,9 @@ const StopCase kStops[] = {
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 200 at "
      "29BD:0054.\r\n",
      200,
-     ""},
+     "lsqfitv1: the pivot of row 2 of the normal equations is 0, and the elimination (without row "
+     "exchanges) divides by it: the times in danV1.txt take 1 value, fewer than the 2 coefficients "
+     "of degree 1 need; the highest degree they allow is 0\n"},
     {"PowerOverflow",
      "lsqfitv1",
      {{"danV1.txt", "1e20\r\n2\r\n1\r\n1\r\n"}},
@@ -740,7 +1007,9 @@ const StopCase kStops[] = {
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 205 at "
      "29BD:000F.\r\n",
      205,
-     ""},
+     "lsqfitv1: a sum of the normal equations goes beyond 1.7e38, the largest real: degree 1 takes "
+     "the sums of t^p (p up to 2) and of V t^p over the points, and in danV1.txt the times reach "
+     "1e+20, the values 1; take a lower degree, or other units\n"},
     {"SumOverflow",
      "lsqfitv1",
      {{"danV1.txt", "1e38\r\n1e38\r\n1\r\n1\r\n"}},
@@ -750,7 +1019,9 @@ const StopCase kStops[] = {
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 205 at "
      "29BD:0036.\r\n",
      205,
-     ""},
+     "lsqfitv1: a sum of the normal equations goes beyond 1.7e38, the largest real: degree 1 takes "
+     "the sums of t^p (p up to 2) and of V t^p over the points, and in danV1.txt the times reach "
+     "1e+38, the values 1; take a lower degree, or other units\n"},
     {"ProductOverflow",
      "lsqfitv1",
      {{"danV1.txt", "10\r\n20\r\n1e38\r\n0\r\n"}},
@@ -760,7 +1031,9 @@ const StopCase kStops[] = {
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 205 at "
      "29BD:0046.\r\n",
      205,
-     ""},
+     "lsqfitv1: a sum of the normal equations goes beyond 1.7e38, the largest real: degree 1 takes "
+     "the sums of t^p (p up to 2) and of V t^p over the points, and in danV1.txt the times reach "
+     "20, the values 1e+38; take a lower degree, or other units\n"},
     {"DiskFull",
      "lsqfitv1",
      {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"}, {"rezV1.txt", "@/dev/full"}},
@@ -770,7 +1043,8 @@ const StopCase kStops[] = {
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 101 at "
      "8CB4:00AA.\r\n",
      101,
-     ""},
+     "lsqfitv1: cannot write rezV1.txt: disk full (101); what was written before the stop stays in "
+     "it\n"},
     {"InputEndsAtTheDegree",
      "lsqfitv1",
      {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"}},
@@ -779,7 +1053,8 @@ const StopCase kStops[] = {
      "3\n",
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\n",
      255,
-     ""},
+     "lsqfitv1: standard input ended while the degree was asked; give each answer on a line of its "
+     "own, as in printf '3\\n1\\n' | lsqfitv1\n"},
     {"InputEndsAtTheCount",
      "lsqfitv1",
      {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"}},
@@ -788,7 +1063,47 @@ const StopCase kStops[] = {
      "",
      "Vvedite kolichestvo tochek\r\n",
      255,
-     ""},
+     "lsqfitv1: standard input ended while the number of points was asked; give each answer on a "
+     "line of its own, as in printf '3\\n1\\n' | lsqfitv1\n"},
+    {"CountBelowHalfTheValues",
+     "lsqfitv1",
+     {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"}},
+     {},
+     {},
+     "2\n1\n",
+     "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\n",
+     0,
+     "lsqfitv1: danV1.txt holds 6 values, not 2 x 2: the times t are its first 2 values, the "
+     "values V the next 2, the rest is not read (the count for the whole file is 3)\n"},
+    {"CountAboveHalfTheValues",
+     "lsqfitv1",
+     {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"}},
+     {},
+     {},
+     "4\n1\n",
+     "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\n",
+     0,
+     "lsqfitv1: danV1.txt holds 6 values, fewer than the 8 (4 times t, then 4 values V) that the "
+     "count 4 needs: the missing ones read as 0\n"},
+    {"OddNumberOfValues",
+     "lsqfitv1",
+     {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n7\r\n"}},
+     {},
+     {},
+     "3\n1\n",
+     "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\n",
+     0,
+     "lsqfitv1: danV1.txt holds 7 values, not 2 x 3: the times t are its first 3 values, the "
+     "values V the next 3, the rest is not read\n"},
+    {"CountAsAReal",
+     "lsqfitv1",
+     {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"}},
+     {},
+     {},
+     "3.0\n1\n",
+     "Vvedite kolichestvo tochek\r\nRuntime error 106 at 8CB4:0087.\r\n",
+     106,
+     "lsqfitv1: the number of points must be a whole number: '3.0'\n"},
     {"NoDFile",
      "curveplot",
      {{"D2.txt", kPlotD2}, {"V1.txt", kPlotV1}, {"V2.txt", kPlotV2}},
@@ -797,7 +1112,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 002 at 4F39:0089.\r\n",
      2,
-     ""},
+     "curveplot: D.txt not found in {folder} (it holds 100 lines of a time and the height of mass "
+     "1 in pixels); vibextract makes the four plot files from a run\n"},
     {"NoD2File",
      "curveplot",
      {{"D.txt", kPlotD}, {"V1.txt", kPlotV1}, {"V2.txt", kPlotV2}},
@@ -806,7 +1122,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 002 at 4F39:008C.\r\n",
      2,
-     ""},
+     "curveplot: D2.txt not found in {folder} (it holds 100 lines of a time and the height of mass "
+     "2 in pixels); vibextract makes the four plot files from a run\n"},
     {"NoV1File",
      "curveplot",
      {{"D.txt", kPlotD}, {"D2.txt", kPlotD2}, {"V2.txt", kPlotV2}},
@@ -815,7 +1132,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 002 at 4F39:008E.\r\n",
      2,
-     ""},
+     "curveplot: V1.txt not found in {folder} (it holds 100 lines of a time and the velocity of "
+     "mass 1 as an integer); vibextract makes the four plot files from a run\n"},
     {"NoV2File",
      "curveplot",
      {{"D.txt", kPlotD}, {"D2.txt", kPlotD2}, {"V1.txt", kPlotV1}},
@@ -824,7 +1142,9 @@ const StopCase kStops[] = {
      "",
      "Runtime error 002 at 4F39:0090.\r\n",
      2,
-     ""},
+     "curveplot: V2.txt not found in {folder} (it holds 100 lines of a time and the velocity of "
+     "mass 2 as an integer; its times label the grid); vibextract makes the four plot files from a "
+     "run\n"},
     {"CommaInATime",
      "curveplot",
      {{"D.txt", "0,5 10\r\n"}, {"D2.txt", kPlotD2}, {"V1.txt", kPlotV1}, {"V2.txt", kPlotV2}},
@@ -833,7 +1153,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 106 at 4F39:0083.\r\n",
      106,
-     ""},
+     "curveplot: D.txt line 1: the time of point 1 is '0,5', not a number (decimals take a "
+     "point)\n"},
     {"ValueWithDecimals",
      "curveplot",
      {{"D.txt", kPlotD},
@@ -845,7 +1166,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 106 at 4F39:0083.\r\n",
      106,
-     ""},
+     "curveplot: D2.txt line 2: the value of point 2 is '12.5', not a whole number (the height in "
+     "whole pixels)\n"},
     {"BadNumberInV2",
      "curveplot",
      {{"D.txt", kPlotD}, {"D2.txt", kPlotD2}, {"V1.txt", kPlotV1}, {"V2.txt", "0.5 x\r\n"}},
@@ -854,7 +1176,8 @@ const StopCase kStops[] = {
      "",
      "Runtime error 106 at 4F39:0083.\r\n",
      106,
-     ""},
+     "curveplot: V2.txt line 1: the value of point 1 is 'x', not a number (letters are no "
+     "digits)\n"},
     {"PictureFolderMissing",
      "curveplot",
      {{"D.txt", kPlotD}, {"D2.txt", kPlotD2}, {"V1.txt", kPlotV1}, {"V2.txt", kPlotV2}},
@@ -890,7 +1213,7 @@ const StopCase kStops[] = {
      "",
      "Graphics Error: Graphics not initialized (use InitGraph)\r\n",
      1,
-     "graphics: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+     "curveplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
     {"NoResultFileNamed",
      "vibextract",
      {},
@@ -941,7 +1264,27 @@ TEST_P(StopTest, KeepsTheOutputAndExplainsOnStandardError) {
   const RunResult result = testsupport::runProgram(programNamed(c.program), dir.path(), options);
   EXPECT_EQ(result.output, c.output);
   EXPECT_EQ(result.exitCode, c.exitCode);
-  EXPECT_EQ(result.errors, c.errors);
+  // The explanation names the folder of the run as {folder}.
+  std::string errors = result.errors;
+  const std::string folder = dir.path().string();
+  for (std::size_t at; (at = errors.find(folder)) != std::string::npos;) {
+    errors.replace(at, folder.size(), "{folder}");
+  }
+  EXPECT_EQ(errors, c.errors);
+
+  // A stop says why, and a newcomer's mistake takes at most two lines, each beginning with
+  // the program's name.
+  int lines = 0;
+  for (std::size_t at = 0; at < result.errors.size(); at = result.errors.find('\n', at) + 1) {
+    ++lines;
+    EXPECT_EQ(result.errors.compare(at, c.program.size() + 2, c.program + ": "), 0)
+        << result.errors.substr(at);
+    ASSERT_NE(result.errors.find('\n', at), std::string::npos) << "a line without its end";
+  }
+  EXPECT_LE(lines, 2);
+  if (c.exitCode != 0) {
+    EXPECT_GE(lines, 1) << "a stop without words";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StopTest, testing::ValuesIn(kStops), [](const auto& info) {
