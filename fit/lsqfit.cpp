@@ -11,7 +11,6 @@
 #include "numtext/textfile.h"
 
 namespace {
-
 using fit::backSubstitute;
 using fit::eliminate;
 using fit::FitTables;
@@ -28,6 +27,7 @@ using numtext::ioCheck;
 using numtext::keyboard;
 using numtext::openRead;
 using numtext::openWrite;
+using numtext::ProgramIdentity;
 using numtext::readInteger;
 using numtext::readReal;
 using numtext::Real6;
@@ -41,12 +41,12 @@ using numtext::writeLineEnd;
 using numtext::writeReal;
 using numtext::writeText;
 
-constexpr std::string_view programName = VIB_PROGRAM_NAME;
+std::string helpText();  // below
+constexpr ProgramIdentity kProgram{VIB_PROGRAM_NAME, VIB_VERSION, {}, helpText};
 constexpr std::string_view dataFileName = VIB_DATA_FILE;
 constexpr std::string_view reportFileName = VIB_REPORT_FILE;
 
-TextFile dataFile;
-TextFile reportFile;
+TextFile dataFile, reportFile;
 
 // --- Report ----------------------------------------------------------------------
 
@@ -194,7 +194,7 @@ std::string helpText() {
 
 int main(int argc, char** argv) {
   startRun();
-  answerStandardOptions(argc, argv, {programName, VIB_VERSION, helpText()});
+  answerStandardOptions(argc, argv, kProgram);
 
   // 1. Clear the screen, cursor at the top left.
   clearScreen();

@@ -1,10 +1,9 @@
 #include "numtext/options.h"
 
-#include "numtext/runstop.h"
-
 #include <cstring>
 #include <string>
 
+#include "numtext/runstop.h"
 #include "platform/console.h"
 #include "platform/faultcode.h"
 #include "platform/osfile.h"
@@ -21,12 +20,16 @@ void addLine(std::string& text, std::string_view line) {
 }
 
 // The answer to `option`, every line ended by CR LF.
-std::string answerText(std::string_view option, const ProgramText& program) {
+std::string answerText(std::string_view option, const ProgramIdentity& program) {
   std::string text;
   addLine(text, std::string(program.name) + " " + std::string(program.version));
   if (option == "--version") return text;
-  addLine(text, "Usage: " + std::string(program.name) + " [--help | --version]");
-  std::string_view rest = program.help;
+  addLine(text, "Usage: " + usageLine(program, 0));
+  for (std::size_t form = 1; form <= program.usages.size(); ++form) {
+    addLine(text, "   or: " + usageLine(program, form));
+  }
+  const std::string help = program.help();
+  std::string_view rest = help;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
     addLine(text, rest.substr(0, end));
@@ -37,7 +40,12 @@ std::string answerText(std::string_view option, const ProgramText& program) {
 
 }  // namespace
 
-void answerStandardOptions(int argc, char** argv, const ProgramText& program) {
+std::string usageLine(const ProgramIdentity& program, std::size_t form) {
+  const std::string_view shape = form == 0 ? "[--help | --version]" : program.usages[form - 1];
+  return std::string(program.name) + " " + std::string(shape);
+}
+
+void answerStandardOptions(int argc, char** argv, const ProgramIdentity& program) {
   setProgramName(program.name);
   for (int a = 1; a < argc; ++a) {
     const std::string_view option = argv[a];

@@ -1,6 +1,4 @@
-// curveplot: shows the plot of D.txt, D2.txt, V1.txt and V2.txt until Enter is pressed;
-// with --png FILE [--scale K] it writes the same plot as a picture instead, without a
-// display and without waiting.
+// curveplot: the plot of D.txt, D2.txt, V1.txt, V2.txt until Enter; with --png, as a picture.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,12 +10,12 @@
 #include "plot/plot.h"
 
 namespace {
-
 using numtext::answerStandardOptions;
 using numtext::convertIntegerToken;
 using numtext::Fault;
 using numtext::faultCauseText;
 using numtext::finishRun;
+using numtext::ProgramIdentity;
 using numtext::refuseRun;
 using numtext::SourcePlace;
 using numtext::startRun;
@@ -25,8 +23,8 @@ using plot::kLargestPictureScale;
 using plot::runPlot;
 using plot::writePlotPicture;
 
+constexpr std::string_view kUsages[] = {"--png FILE [--scale K]"};
 constexpr char kHelp[] =
-    "   or: curveplot --png FILE [--scale K]\n"
     "Plots the displacements of the two masses against time in a window.\n"
     "Reads D.txt, D2.txt, V1.txt and V2.txt in the current folder: 100 lines\n"
     "of a time and an integer each. Waits for Enter (or the window closed).\n"
@@ -34,6 +32,8 @@ constexpr char kHelp[] =
     "(K = 1 to 8, default 1) instead, without a display and without waiting.\n"
     "Exit code 0; 1 when no display can be opened; a fault code after a\n"
     "\"Runtime error\" line.\n";
+constexpr ProgramIdentity kProgram{VIB_PROGRAM_NAME, VIB_VERSION, kUsages,
+                                   [] { return std::string(kHelp); }};
 
 struct PictureRequest {
   std::string file;
@@ -82,7 +82,7 @@ std::optional<PictureRequest> readPictureRequest(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   startRun();
-  answerStandardOptions(argc, argv, {VIB_PROGRAM_NAME, VIB_VERSION, kHelp});
+  answerStandardOptions(argc, argv, kProgram);
   const std::optional<PictureRequest> picture = readPictureRequest(argc, argv);
   if (picture) runPlotPicture(*picture);
   runPlot();

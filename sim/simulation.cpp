@@ -19,7 +19,6 @@
 #include "sim/stopwords.h"
 
 namespace {
-
 using numtext::answerStandardOptions;
 using numtext::closeFile;
 using numtext::explained;
@@ -28,6 +27,7 @@ using numtext::finishRun;
 using numtext::ioCheck;
 using numtext::openRead;
 using numtext::openWrite;
+using numtext::ProgramIdentity;
 using numtext::readInteger;
 using numtext::readReal;
 using numtext::Real6;
@@ -49,8 +49,8 @@ enum class Damping { two, half, one };
 constexpr StepRule kStepRule = StepRule::VIB_STEP_RULE;
 constexpr Damping kDamping = Damping::VIB_DAMPING;
 constexpr std::string_view kResultFile = VIB_RESULT_FILE;
-constexpr std::string_view kProgramName = VIB_PROGRAM_NAME;
-constexpr std::string_view kVersion = VIB_VERSION;
+std::string helpText();  // below
+constexpr ProgramIdentity kProgram{VIB_PROGRAM_NAME, VIB_VERSION, {}, helpText};
 
 // --- Records and tables --------------------------------------------------------------
 
@@ -268,7 +268,7 @@ std::string helpText() {
 
 int main(int argc, char** argv) {
   startRun();
-  answerStandardOptions(argc, argv, {kProgramName, kVersion, helpText()});
+  answerStandardOptions(argc, argv, kProgram);
 
   TextFile dan;
   TextFile result;

@@ -37,6 +37,7 @@ using numtext::ioCheck;
 using numtext::openRead;
 using numtext::openWrite;
 using numtext::pendingIoFault;
+using numtext::ProgramIdentity;
 using numtext::readLine;
 using numtext::Real6;
 using numtext::refuseRun;
@@ -52,8 +53,6 @@ using vibextract::ExactDecimal;
 using vibextract::kColumnNames;
 using vibextract::kColumns;
 using vibextract::kFieldCapacity;
-
-constexpr std::string_view kVersion = VIB_VERSION;
 
 constexpr std::int32_t kMaxRows = 32768;    // rows 1 to n+1 of a run with n = 32767
 constexpr std::int32_t kPlotPoints = 100;   // lines that curveplot reads from each file
@@ -196,9 +195,8 @@ Number fieldNumber(const Field& field) {
 
 // --- Options --------------------------------------------------------------------------
 
-// What --help tells after its usage line.
-constexpr std::string_view kHelp =
-    "   or: vibextract [--scale S] [--vscale S] RESULT_FILE\n"
+constexpr std::string_view kUsages[] = {"[--scale S] [--vscale S] RESULT_FILE"};
+constexpr char kHelp[] =
     "Reads the result file of a simulation (rez22.txt, rez205.txt, rez1.txt) and writes\n"
     "in the current folder curveplot's D.txt, D2.txt (y1, y2), V1.txt, V2.txt (V1, V2):\n"
     "100 rows taken evenly, each line the row's t and value x scale as an integer;\n"
@@ -207,6 +205,8 @@ constexpr std::string_view kHelp =
     "--scale sets pixels per metre, --vscale pixels per metre per second.\n"
     "Exit code 0; 2 for a missing file, 106 for a file that holds no result table;\n"
     "a fault code after a \"Runtime error\" line, with the cause on standard error.\n";
+constexpr ProgramIdentity kProgram{VIB_PROGRAM_NAME, VIB_VERSION, kUsages,
+                                   [] { return std::string(kHelp); }};
 
 Scale givenScale(std::string_view option, std::string_view token) {
   std::string whyNot;
@@ -445,7 +445,7 @@ void writeSummary(std::string_view file, const Scale& scale, const Scale& vscale
 
 int main(int argc, char** argv) {
   startRun();
-  answerStandardOptions(argc, argv, {VIB_PROGRAM_NAME, kVersion, kHelp});
+  answerStandardOptions(argc, argv, kProgram);
   const Settings settings = readSettings(argc, argv);
   const std::string_view file = settings.resultFile;
 
