@@ -1,6 +1,5 @@
 #include "numtext/options.h"
 
-#include <cstring>
 #include <string>
 
 #include "numtext/runstop.h"
@@ -52,9 +51,10 @@ void answerStandardOptions(int argc, char** argv, const ProgramIdentity& program
     if (option != "--help" && option != "--version") continue;
     const int err = platform::standardOutputWrite(answerText(option, program));
     if (err == 0) platform::exitProcess(Fault::none);
+    const Fault fault = platform::faultForErrno(err);
     platform::errorWrite(std::string(program.name) + ": cannot write the answer to " +
-                         std::string(option) + ": " + std::strerror(err) + "\n");
-    platform::exitProcess(platform::faultForErrno(err));
+                         std::string(option) + ": " + faultCauseText(fault) + "\n");
+    platform::exitProcess(fault);
   }
 }
 

@@ -22,13 +22,14 @@ struct ProgramIdentity {
 std::string usageLine(const ProgramIdentity& program, std::size_t form);
 
 // At the start of every program: names the program in every line of the run on standard
-// error (runstop.h); when an argument is --help or --version (the first of them counts), writes the
-// answer to standard output and ends the process with exit code 0, else returns. Both answers begin
-// with the line "<name> <version>"; --help goes on with "Usage: <name> [--help | --version]", a
-// line "   or: <name> <form>" for each other form, and the help lines. Every line ends with CR LF,
-// like all the suite's console text. A write that fails ends the process with the fault code of the
-// failure (101 for a full disk) and the line "<name>: cannot write the answer to --help: <cause>"
-// on standard error.
+// error (runstop.h); when an argument is --help or --version (the first of them counts),
+// writes the answer to standard output and ends the process with exit code 0, else
+// returns. Both answers begin with the line "<name> <version>"; --help goes on with
+// "Usage: <name> [--help | --version]", a line "   or: <name> <form>" for each other form,
+// and the help lines. Every line ends with CR LF, like all the suite's console text. A
+// write that fails ends the process with the fault code of the failure and a line on
+// standard error in the words of every stop: "<name>: cannot write the answer to --help:
+// disk full (101)".
 void answerStandardOptions(int argc, char** argv, const ProgramIdentity& program);
 
 }  // namespace numtext
