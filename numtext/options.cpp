@@ -48,6 +48,7 @@ void answerStandardOptions(int argc, char** argv, const ProgramIdentity& program
   setProgramName(program.name);
   for (int a = 1; a < argc; ++a) {
     const std::string_view option = argv[a];
+    if (option == "--") break;
     if (option != "--help" && option != "--version") continue;
     const int err = platform::standardOutputWrite(answerText(option, program));
     if (err == 0) platform::exitProcess(Fault::none);
@@ -56,6 +57,55 @@ void answerStandardOptions(int argc, char** argv, const ProgramIdentity& program
                          std::string(option) + ": " + faultCauseText(fault) + "\n");
     platform::exitProcess(fault);
   }
+  // A program without other forms takes no arguments at all.
+  if (program.usages.empty()) {
+    warnIgnored(readCommandLine(argc, argv, {}, 0),
+                "it takes no arguments and works on the files of the current folder (" +
+                    std::string(program.name) + " --help)");
+  }
+}
+
+CommandLine readCommandLine(int argc, char** argv, std::span<const std::string_view> valued,
+                            std::size_t operandCount) {
+  CommandLine line;
+  bool optionsEnded = false;
+  for (int a = 1; a < argc; ++a) {
+    const std::string argument = argv[a];
+    const bool option = !optionsEnded && argument.starts_with("-") && argument != "-";
+    if (!option) {
+      (line.operands.size() < operandCount ? line.operands : line.ignored).push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help" || argument == "--version") {
+      // answered at the start
+    } else {
+      const std::size_t equals = argument.find('=');
+      const std::string name = argument.substr(0, equals);
+      bool known = false;
+      for (std::string_view v : valued) known = known || v == name;
+      if (!known) {
+        line.ignored.push_back(argument);
+      } else if (equals != std::string::npos) {
+        line.options.emplace_back(name, argument.substr(equals + 1));
+      } else if (a + 1 < argc) {
+        line.options.emplace_back(name, argv[++a]);
+      } else {
+        line.options.emplace_back(name, std::nullopt);
+      }
+    }
+  }
+  return line;
+}
+
+void warnIgnored(const CommandLine& line, std::string_view hint) {
+  if (line.ignored.empty()) return;
+  std::string words;
+  for (const std::string& argument : line.ignored) {
+    words += (words.empty() ? "'" : ", '") + argument + "'";
+  }
+  words += line.ignored.size() == 1 ? " is ignored" : " are ignored";
+  if (!hint.empty()) words += "; " + std::string(hint);
+  warn(words);
 }
 
 }  // namespace numtext

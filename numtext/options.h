@@ -2,9 +2,12 @@
 // the suite answers at its start, --help and --version, in one form for all of them.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace numtext {
 
@@ -31,5 +34,25 @@ std::string usageLine(const ProgramIdentity& program, std::size_t form);
 // standard error in the words of every stop: "<name>: cannot write the answer to --help:
 // disk full (101)".
 void answerStandardOptions(int argc, char** argv, const ProgramIdentity& program);
+
+// A command line read by the suite's rules. An option that takes a value takes the next
+// argument ("--scale 2") or what follows its "=" ("--scale=2"); "--" ends the options, so
+// that an operand may begin with "-". --help and --version (answered at the start), any
+// other option, and the operands beyond the program's own are ignored.
+struct CommandLine {
+  // The options in their order, each with its value; none when the line ends after it.
+  std::vector<std::pair<std::string, std::optional<std::string>>> options;
+  std::vector<std::string> operands;  // at most the program's own number of them
+  std::vector<std::string> ignored;   // as they were given
+};
+
+// `valued`: the options of the program, all of which take a value; `operandCount`: how many
+// operands it takes.
+CommandLine readCommandLine(int argc, char** argv, std::span<const std::string_view> valued,
+                            std::size_t operandCount);
+
+// One warning for all the ignored arguments, "'plot.png' is ignored; <hint>", none when
+// there are none.
+void warnIgnored(const CommandLine& line, std::string_view hint);
 
 }  // namespace numtext

@@ -67,11 +67,6 @@ void refuse(Fault code, std::string_view why, SourcePlace where) {
   stop(code, where);
 }
 
-void refuseRun(std::string_view program, std::string_view why, Fault code, SourcePlace where) {
-  platform::errorWrite(std::string(program) + ": " + std::string(why) + "\n");
-  stop(code, where);
-}
-
 void explainEnd(Fault code) {
   if (innermost != nullptr) errorLine(innermost->why()(code));
 }

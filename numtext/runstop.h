@@ -109,8 +109,6 @@ std::string_view programName();
 
 // A stop that the program explains: the line "<program>: <why>" on standard error, then
 // the fault stop of `code`.
-[[noreturn]] void refuseRun(std::string_view program, std::string_view why, Fault code,
-                            SourcePlace where = SourcePlace::current());
 [[noreturn]] void refuse(Fault code, std::string_view why,
                          SourcePlace where = SourcePlace::current());
 

@@ -163,6 +163,7 @@ void drawPlot() {
   initGraph(graphDriver, graphMode, "");  // the kit finds its font by itself
   drawAxes();
   loadPlotData();
+  noticeShortPlotFiles();
   drawCurve(plotTables.y1, blue, 99);
   drawCurve(plotTables.y2, green, 98);  // point 100 of curve 2 is never drawn
   drawLegend();

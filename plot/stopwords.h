@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "numtext/options.h"
 #include "numtext/plainwords.h"
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
@@ -81,20 +82,31 @@ inline int plotLineCount(std::string_view file) {
   return lines;
 }
 
-// One warning for the plot files that hold fewer than 100 points: their missing points are
-// drawn at 0 (and, for V2.txt, label the grid 0.00).
+// One warning for the plot files that hold fewer than 100 points: the missing points read
+// as 0, and missing times of V2.txt label the grid 0.00.
 inline void noticeShortPlotFiles() {
-  std::string short_;
+  std::string words;
+  bool shortV2 = false;
   for (const PlotFile& plotFile : kPlotFiles) {
     const int lines = plotLineCount(plotFile.name);
     if (lines < 0 || lines >= 100) continue;
-    short_ += (short_.empty() ? "" : ", ") + std::string(plotFile.name) + " holds " +
-              std::to_string(lines) + (lines == 1 ? " point" : " points");
+    words += (words.empty() ? "" : ", ") + std::string(plotFile.name) + " holds " +
+             std::to_string(lines);
+    shortV2 = shortV2 || plotFile.name == "V2.txt";
   }
-  if (short_.empty()) return;
-  numtext::warn(short_ +
-                " of 100: the missing points are drawn at 0 (at t = 0), and missing "
-                "times of V2.txt label the grid 0.00");
+  if (words.empty()) return;
+  words += " of the 100 points a plot file gives: the missing ones read as 0";
+  if (shortV2) words += ", and V2.txt's missing times label the grid 0.00";
+  numtext::warn(words);
+}
+
+// What an ignored argument may have been meant for: a picture's name wants --png before it.
+inline std::string ignoredHint(const numtext::CommandLine& line) {
+  for (const std::string& argument : line.ignored) {
+    if (!argument.starts_with("-")) return "for a picture: curveplot --png " + argument;
+  }
+  return "curveplot [--png FILE [--scale K]] reads D.txt, D2.txt, V1.txt, V2.txt of the "
+         "current folder";
 }
 
 }  // namespace plot

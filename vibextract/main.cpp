@@ -27,6 +27,7 @@ namespace {
 
 using numtext::answerStandardOptions;
 using numtext::closeFile;
+using numtext::CommandLine;
 using numtext::convertRealToken;
 using numtext::decimalDigits;
 using numtext::Fault;
@@ -38,13 +39,16 @@ using numtext::openRead;
 using numtext::openWrite;
 using numtext::pendingIoFault;
 using numtext::ProgramIdentity;
+using numtext::readCommandLine;
 using numtext::readLine;
 using numtext::Real6;
-using numtext::refuseRun;
+using numtext::refuse;
 using numtext::screen;
 using numtext::SourcePlace;
 using numtext::startRun;
 using numtext::TextFile;
+using numtext::usageLine;
+using numtext::warnIgnored;
 using numtext::writeInteger;
 using numtext::writeLineEnd;
 using numtext::writeText;
@@ -90,7 +94,7 @@ struct Scale {
 };
 
 struct Settings {
-  std::string_view resultFile;
+  std::string resultFile;
   std::optional<Scale> scale;   // --scale: pixels per metre
   std::optional<Scale> vscale;  // --vscale: pixels per metre per second
 };
@@ -120,12 +124,6 @@ std::string quoted(std::string_view text) {
   }
   if (text.size() > kShown) shown += "...";
   return shown + "\"";
-}
-
-// The one line on standard error that says why, then the stop line and the exit code.
-[[noreturn]] void refuse(Fault code, const std::string& why,
-                         SourcePlace where = SourcePlace::current()) {
-  refuseRun(VIB_PROGRAM_NAME, why, code, where);
 }
 
 // A bad table line: the file and the line number, then why.
@@ -215,22 +213,21 @@ Scale givenScale(std::string_view option, std::string_view token) {
   return Scale{number->exact, ExactDecimal{false, 1, 0}, number->real, true, {}};
 }
 
-// --scale S, --vscale S and the result file; other arguments are ignored.
+// --scale S, --vscale S (also --scale=S, --vscale=S) and the result file; "--" ends the
+// options. Other arguments are ignored, with a warning.
 Settings readSettings(int argc, char** argv) {
+  constexpr std::string_view kOptions[] = {"--scale", "--vscale"};
+  const CommandLine line = readCommandLine(argc, argv, kOptions, 1);
+  warnIgnored(line, usageLine(kProgram, 1) + " reads one result file");
   Settings settings;
-  for (int a = 1; a < argc; ++a) {
-    const std::string_view argument = argv[a];
-    if (argument == "--scale" || argument == "--vscale") {
-      if (a + 1 == argc) refuse(kNoResultTable, std::string(argument) + " needs a number");
-      const Scale scale = givenScale(argument, argv[++a]);
-      (argument == "--scale" ? settings.scale : settings.vscale) = scale;
-    } else if (settings.resultFile.empty()) {
-      settings.resultFile = argument;
-    }
+  for (const auto& [option, value] : line.options) {
+    if (!value) refuse(kNoResultTable, option + " needs a number");
+    (option == "--scale" ? settings.scale : settings.vscale) = givenScale(option, *value);
   }
-  if (settings.resultFile.empty()) {
-    refuse(kNoFileNamed, "no result file named (vibextract [--scale S] [--vscale S] RESULT_FILE)");
+  if (line.operands.empty()) {
+    refuse(kNoFileNamed, "no result file named (" + usageLine(kProgram, 1) + ")");
   }
+  settings.resultFile = line.operands.front();
   return settings;
 }
 
