@@ -8,6 +8,7 @@
 #include "numtext/runstop.h"
 #include "numtext/tokens.h"
 #include "platform/console.h"
+#include "platform/typeahead.h"
 
 namespace numtext {
 
@@ -130,6 +131,7 @@ bool fill(TextFile& file) {
   file.position = 0;
   file.count = 0;
   if (file.kind == FileKind::keyboard) {
+    platform::noteKeysAwaited();
     std::string line;
     if (!platform::consoleReadLine(line)) {
       file.ended = true;
@@ -404,6 +406,7 @@ void writeOutCompleted() {
     }
     endOutput(output);
   }
+  platform::discardUnreadKeys();
 }
 
 }  // namespace

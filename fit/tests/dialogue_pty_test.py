@@ -218,6 +218,20 @@ class DialogueAtATerminal(unittest.TestCase):
         self.assertEqual(run.report(), TITLE)
         self.assertModeRestored(run)
 
+    def test_keys_typed_ahead_do_not_reach_the_shell(self):
+        # Typed while the dialogue waits, a line more than it reads: at the end it is
+        # discarded, not left for the shell to run as a command.
+        run = self.start()
+        run.expect(COUNT)
+        run.type(b"3\r1\rxclear\r")
+        self.assertEqual(run.proc.wait(timeout=30), 0)
+        os.set_blocking(run.slave, False)
+        try:
+            left = os.read(run.slave, 100)
+        except BlockingIOError:
+            left = b""
+        self.assertEqual(left, b"")
+
     def test_fault_stop_after_the_screen_clear(self):
         run = self.start(data=None)
         self.assertEqual(run.finish(), 2)

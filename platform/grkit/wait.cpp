@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/grkit.h"
 #include "platform/grkit/window.h"
+#include "platform/typeahead.h"
 
 namespace platform::grkit {
 
@@ -42,6 +43,7 @@ bool inputReady() {
 }  // namespace
 
 void waitForLine() {
+  noteKeysAwaited();
   if (!grkit::windowIsOpen()) {
     std::string line;
     consoleReadLine(line);
