@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -1045,6 +1047,30 @@ const StopCase kStops[] = {
      101,
      "lsqfitv1: cannot write rezV1.txt: disk full (101); what was written before the stop stays in "
      "it\n"},
+    {"DiskFullAtDegree0",
+     "lsqfitv1",
+     {{"danV1.txt", "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n1\r\n3\r\n5\r\n7\r\n9\r\n11\r\n"},
+      {"rezV1.txt", "@/dev/full"}},
+     {},
+     {},
+     "6\n0\n",
+     "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 101 at "
+     "8CB4:0048.\r\n",
+     101,
+     "lsqfitv1: cannot write rezV1.txt: disk full (101); what was written before the stop stays in "
+     "it\n"},
+    {"DiskFullAtDegree2",
+     "lsqfitv1",
+     {{"danV1.txt", "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n1\r\n3\r\n5\r\n7\r\n9\r\n11\r\n"},
+      {"rezV1.txt", "@/dev/full"}},
+     {},
+     {},
+     "6\n2\n",
+     "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 101 at "
+     "8CB4:0041.\r\n",
+     101,
+     "lsqfitv1: cannot write rezV1.txt: disk full (101); what was written before the stop stays in "
+     "it\n"},
     {"InputEndsAtTheDegree",
      "lsqfitv1",
      {{"danV1.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n"}},
@@ -1399,5 +1425,45 @@ TEST_P(StopTest, KeepsTheOutputAndExplainsOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(Programs, StopTest, testing::ValuesIn(kStops), [](const auto& info) {
   return info.param.name + "_" + info.param.program;
 });
+
+// Every fault place carries its own words, or stands in a group that has them: a stop never
+// falls back to the bare cause ("division by zero (200)"). Inputs drawn from values that
+// reach the program's stops anywhere in its sequence, also the operations of the steps and
+// of the elimination that no single case above reaches.
+TEST(StopWords, NoStopOfExtremeInputsFallsBackToTheBareCause) {
+  const char* const kValues[] = {"0",     "1",     "-1",   "0.098", "1e38", "-1e38", "1e20",
+                                 "1e-20", "1e-38", "3e37", "1.5",   "2e19", "-0.05", "7"};
+  const char* const kCounts[] = {"0", "1", "3", "100", "-2", "40000", "1,5", "x"};
+  const std::regex bareCause("[a-z0-9]+: [a-z /-]+ \\([0-9]+\\)\n");
+  std::mt19937 random(20);
+  auto pick = [&random](const auto& table) {
+    return std::string(table[random() % std::size(table)]);
+  };
+  for (int run = 0; run < 90; ++run) {
+    ScratchDir dir;
+    std::string program;
+    RunOptions options;
+    if (run % 3 != 2) {
+      program = std::vector<std::string>{"vibheun2", "vibheun05", "vibeuler1"}[run % 3];
+      std::string dan;
+      for (int v = 0; v < 8; ++v) dan += pick(kValues) + " ";
+      dir.write("dan.txt", dan + pick(kCounts) + "\r\n");
+    } else {
+      program = "lsqfitv1";
+      std::string data;
+      const int points = 2 + static_cast<int>(random() % 4);
+      for (int v = 0; v < 2 * points; ++v) data += pick(kValues) + "\r\n";
+      dir.write("danV1.txt", data);
+      options.input = std::to_string(points) + "\n" + std::to_string(random() % points) + "\n";
+    }
+    const RunResult result = testsupport::runProgram(programNamed(program), dir.path(), options);
+    SCOPED_TRACE(program + " in " + dir.path().string() + ": " + result.output);
+    if (result.exitCode == 0) continue;
+    ASSERT_FALSE(result.errors.empty());
+    const std::string last =
+        result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1);
+    EXPECT_FALSE(std::regex_match(last, bareCause)) << result.errors;
+  }
+}
 
 }  // namespace
