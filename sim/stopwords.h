@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "numtext/real6.h"
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
+#include "numtext/tokens.h"
 
 namespace {
 
@@ -135,7 +137,8 @@ std::string t1Words(Fault code) {
 
 std::string k2ZeroWords(Fault code) {
   if (code != Fault::divisionByZero) return constantsWords(code);
-  return "k2 = (m1 + m2) g / d2 is 0, and the period T2 = 6.28 sqrt(m2 / k2) divides by it";
+  return "k2 = (m1 + m2) g / d2 is 0 with dan.txt's m1 m2 d2, and the period T2 = 6.28 sqrt(m2 / "
+         "k2) divides by it (masses and deflections are above 0)";
 }
 
 std::string t2Words(Fault code) {
@@ -180,7 +183,8 @@ std::int16_t noticedSteps(std::int16_t n) {
   if (tokens.size() < kValueNames.size() || n == 0) return n;  // the run stops with its words
   const std::string written = tokens.back();
   const std::string kept = std::to_string(n);
-  const bool same = written == kept || written == "+" + kept;
+  const std::optional<std::int32_t> value = numtext::convertIntegerToken(written);
+  const bool same = value && *value == n;
   if (same && n > 0) return n;
   std::string words = "n is " + numtext::quotedToken(written) + " in dan.txt";
   if (!same) words += ", kept in 16 bits as " + kept;
