@@ -25,7 +25,14 @@ std::string answerText(std::string_view option, const ProgramIdentity& program) 
   if (option == "--version") return text;
   addLine(text, "Usage: " + usageLine(program, 0));
   for (std::size_t form = 1; form <= program.usages.size(); ++form) {
-    addLine(text, "   or: " + usageLine(program, form));
+    // A long form goes on over lines of its own, as the program wrote it.
+    std::string_view lines = program.usages[form - 1];
+    addLine(text, "   or: " + std::string(program.name) + " " +
+                      std::string(lines.substr(0, lines.find('\n'))));
+    while (lines.find('\n') != std::string_view::npos) {
+      lines.remove_prefix(lines.find('\n') + 1);
+      addLine(text, lines.substr(0, lines.find('\n')));
+    }
   }
   const std::string help = program.help();
   std::string_view rest = help;

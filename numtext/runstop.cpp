@@ -49,7 +49,7 @@ ExplainingScope::~ExplainingScope() { innermost = outer_; }
 
 void setProgramName(std::string_view name) { platform::setProgramName(name); }
 
-std::string_view programName() { return platform::programName(); }
+std::string_view programName() { return platform::messageName(); }
 
 void faultStop(Fault code, SourcePlace where) {
   // A place without words of its own: the group's, else the cause as the code names it.
@@ -64,6 +64,11 @@ void faultStop(Fault code, const Explain& why, SourcePlace where) {
 
 void refuse(Fault code, std::string_view why, SourcePlace where) {
   errorLine(why);
+  stop(code, where);
+}
+
+void refuseRun(std::string_view program, std::string_view why, Fault code, SourcePlace where) {
+  platform::errorWrite(std::string(program) + ": " + std::string(why) + "\n");
   stop(code, where);
 }
 

@@ -111,6 +111,9 @@ std::string_view programName();
 // the fault stop of `code`.
 [[noreturn]] void refuse(Fault code, std::string_view why,
                          SourcePlace where = SourcePlace::current());
+// The same in the name of `program`, for a part that several programs share.
+[[noreturn]] void refuseRun(std::string_view program, std::string_view why, Fault code,
+                            SourcePlace where = SourcePlace::current());
 
 // The explanation of the innermost Explaining for `code` on standard error, if there is
 // one: for an end of the run that has no message line (the end of standard input while a

@@ -14,7 +14,7 @@ std::string theProgramName;
 
 void setProgramName(std::string_view name) { theProgramName = name; }
 
-std::string_view programName() { return theProgramName; }
+std::string_view messageName() { return theProgramName; }
 
 void errorLine(std::string_view text) {
   if (theProgramName.empty() || text.empty()) return;

@@ -6,9 +6,10 @@
 
 namespace platform {
 
-// The name that begins every line; empty until the program sets it (then nothing is written).
+// The name that begins every line (the program's identity, not the name it was started by);
+// empty until the program sets it, and then nothing is written.
 void setProgramName(std::string_view name);
-std::string_view programName();
+std::string_view messageName();
 
 // "<program>: <text>" and a line break on standard error; line breaks inside the text
 // become blanks, so that it stays one line.

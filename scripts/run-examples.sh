@@ -45,6 +45,14 @@ tail -n 1 "$path/rezV1.txt"
 echo
 
 echo
+echo "== Comparing the step rules: vibcompare on examples/sim/dan.txt, in build/compare"
+compare="$root/build/compare"
+rm -rf "$compare" && mkdir -p "$compare" && cp examples/sim/dan.txt "$compare/"
+(cd "$compare" && "$build/vibcompare/vibcompare" --run euler:1 --run heun:1 \
+   --steps 200,400,800,1600,3200 --csv rows.csv --errors errors.csv --png compare.png) |
+  tr -d '\r'
+
+echo
 echo "== Plot of examples/plot"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -t 0 ]; then
   echo "curveplot opens its window; press Enter here or in the window to end it."
@@ -55,3 +63,4 @@ fi
 
 echo
 echo "The picture of the run: $path/plot.png"
+echo "The figure of the comparison (the README's docs/compare.png): $compare/compare.png"

@@ -20,19 +20,8 @@ using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::ScratchDir;
 
-const std::map<std::string, std::filesystem::path> kPrograms = {
-    {"vibheun2", VIBHEUN2},
-    {"vibheun05", VIBHEUN05},
-    {"vibeuler1", VIBEULER1},
-    {"lsqfitv1", LSQFITV1},
-    {"lsqfitv2", LSQFITV2},
-    {"curveplot", CURVEPLOT},
-    // The window's sequence, drawn on the offscreen screen.
-    {"curveplot_offscreen", CURVEPLOT_OFFSCREEN},
-};
-
 struct StopCase {
-  const char* program;
+  const char* program;  // curveplot_offscreen: curveplot's window sequence, drawn offscreen
   const char* name;
   std::vector<std::string> arguments;
   std::vector<std::pair<std::string, std::string>> files;  // name, bytes
@@ -284,8 +273,8 @@ TEST_P(StopLineTest, WritesTheCodeAndThePlace) {
   RunOptions options;
   options.input = stop.answers;
   options.arguments = stop.arguments;
-  const RunResult result = testsupport::runProgram(
-      testsupport::programUnderTest(stop.program, kPrograms.at(stop.program)), dir.path(), options);
+  const RunResult result =
+      testsupport::runProgram(testsupport::programPath(stop.program), dir.path(), options);
   EXPECT_EQ(result.exitCode, stop.exitCode) << result.errors;
   EXPECT_EQ(result.output, stop.output);
 }

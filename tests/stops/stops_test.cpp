@@ -34,11 +34,7 @@ const std::string kPlotV1 = readFile(EXAMPLES_DIR "/plot/V1.txt");
 const std::string kPlotV2 = readFile(EXAMPLES_DIR "/plot/V2.txt");
 
 std::filesystem::path programNamed(const std::string& name) {
-  static const std::map<std::string, std::string> built = {
-      {"vibheun2", VIBHEUN2},    {"vibheun05", VIBHEUN05}, {"vibeuler1", VIBEULER1},
-      {"lsqfitv1", LSQFITV1},    {"lsqfitv2", LSQFITV2},   {"curveplot", CURVEPLOT},
-      {"vibextract", VIBEXTRACT}};
-  return testsupport::programUnderTest(name, built.at(name));
+  return testsupport::programPath(name);
 }
 
 // A run and what it must give: its whole standard output, its exit code and its standard
