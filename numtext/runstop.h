@@ -83,7 +83,7 @@ class ExplainingScope {
 
 // While it lives, a stop that its fault place does not explain itself is explained by it
 // (the innermost one counts): for a group of operations whose values the program names.
-// It holds its words, a text, a function or a callable of the fault code:
+// It holds its words, a function or a callable object of the fault code:
 //   const Explaining stepping([&](Fault code) { return stepWords(code, i); });
 template <class F>
 class Explaining : ExplainingScope {
