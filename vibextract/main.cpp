@@ -114,6 +114,9 @@ std::int32_t fitCount = 0;
 
 // --- Messages -------------------------------------------------------------------------
 
+// Every stop says why in one line on standard error, through numtext's refuse, before the
+// stop line and the exit code.
+
 // A piece of the file's own text in a message: printable characters only, cut short.
 std::string quoted(std::string_view text) {
   constexpr std::size_t kShown = 24;
@@ -214,12 +217,13 @@ Scale givenScale(std::string_view option, std::string_view token) {
 }
 
 // --scale S, --vscale S (also --scale=S, --vscale=S) and the result file; "--" ends the
-// options. Other arguments are ignored, with a warning.
+// options, so that a file whose name begins with "-" can follow it. Other arguments are
+// ignored, with a warning.
 Settings readSettings(int argc, char** argv) {
   constexpr std::string_view kOptions[] = {"--scale", "--vscale"};
   const CommandLine line = readCommandLine(argc, argv, kOptions, 1);
   warnIgnored(line, usageLine(kProgram, 1) + " reads one result file");
-  Settings settings;
+  Settings settings{line.operands.empty() ? "" : line.operands.front(), {}, {}};
   for (const auto& [option, value] : line.options) {
     if (!value) refuse(kNoResultTable, option + " needs a number");
     (option == "--scale" ? settings.scale : settings.vscale) = givenScale(option, *value);
@@ -227,7 +231,6 @@ Settings readSettings(int argc, char** argv) {
   if (line.operands.empty()) {
     refuse(kNoFileNamed, "no result file named (" + usageLine(kProgram, 1) + ")");
   }
-  settings.resultFile = line.operands.front();
   return settings;
 }
 
