@@ -8,6 +8,7 @@
 #include "numtext/runstop.h"
 #include "numtext/tokens.h"
 #include "platform/console.h"
+#include "platform/messages.h"
 #include "platform/typeahead.h"
 
 namespace numtext {
@@ -442,8 +443,7 @@ void ioCheck(const Explain& why, SourcePlace where) {
   endStatement();
   if (pendingIoFault == Fault::none) return;
   if (screenLost) {
-    platform::errorWrite(std::string(platform::programName()) + ": cannot write standard output: " +
-                         faultCauseText(pendingIoFault) + "\n");
+    platform::errorLine("cannot write standard output: " + faultCauseText(pendingIoFault));
     faultStop(pendingIoFault, "", where);
   }
   faultStop(pendingIoFault, why, where);
