@@ -183,7 +183,8 @@ TEST_P(StopTest, ASimulationStoppedAtRandomKeepsWhatItWrote) {
     }
   }
   // Blocks held in reserved space are written at a stop: a file cut at the start of a
-  // reservation, where the held blocks would begin, is rare (about one stop in 1500).
+  // reservation, where the held blocks would begin, is rare. A run stopped before its
+  // first row (often so on a busy machine, where a start takes long) is not counted.
   EXPECT_LE(cutAtAReservation, stopped / 5 + 1) << "of " << stopped << " stopped runs";
 }
 
