@@ -403,6 +403,7 @@ void startRun() {
 void ioCheck(SourcePlace where) {
   endStatement();
   if (pendingIoFault != 0) faultStop(static_cast<Fault>(pendingIoFault), where);
+  platform::pollBreak();
 }
 
 }  // namespace numtext

@@ -212,6 +212,8 @@ void setExitTrap(ExitTrap trap) { exitTrap = trap; }
 
 void breakExit() { endProcess(exitCode(Fault::breakSignal)); }
 
+void pollBreak() {}
+
 void exitProcess(Fault code, std::string_view lastLine) { endProcess(exitCode(code), lastLine); }
 
 }  // namespace platform

@@ -53,8 +53,8 @@ WRAPPER
 done
 
 echo "== WebAssembly: the page"
-build_modules site "$web/site/wasm"
-python3 web/assemble.py "$web/site" "${programs[@]}"
+build_modules site "$web/site-modules"
+python3 web/assemble.py "$web/site-modules" "$web/site" "${programs[@]}"
 echo "The page: $root/$web/site/index.html (it also works opened as a file)"
 
 if [ "${1:-}" = "--serve" ]; then

@@ -1,8 +1,12 @@
 // A screen of 80 columns that follows what the program writes: printable characters,
 // CR, LF, Backspace, and the escape sequences of the line editor and the screen clear.
+// Each line the program ends is also told, once, to `said` (a live region for screen
+// readers), and so is each error line.
 class Terminal {
-  constructor(element) {
+  constructor(element, said) {
     this.element = element;
+    this.said = said;
+    this.waiting = false;
     this.clear();
     this.decoder = new TextDecoder('utf-8');
   }
@@ -10,9 +14,28 @@ class Terminal {
     this.rows = [[]];
     this.row = 0;
     this.col = 0;
+    this.told = 0;  // the rows told to the live region
     this.pendingWrap = false;
     this.errors = '';
     this.escape = null;
+    if (this.said) this.said.textContent = '';
+    this.render();
+  }
+  tell(text) {
+    if (!this.said || !text.trim()) return;
+    const line = document.createElement('div');
+    line.textContent = text;
+    this.said.append(line);
+    while (this.said.childNodes.length > 20) this.said.firstChild.remove();
+  }
+  tellEndedRows() {
+    for (; this.told < this.row && this.told < this.rows.length; ++this.told) {
+      this.tell(this.rows[this.told].join(''));
+    }
+  }
+  setWaiting(on) {
+    this.waiting = on;
+    this.element.classList.toggle('waiting', on);
     this.render();
   }
   text() { return this.rows.map((r) => r.join('').replace(/\s+$/, '')).join('\n'); }
@@ -36,7 +59,7 @@ class Terminal {
       case 'D': this.col = Math.max(0, this.col - (n || 1)); break;
       case 'G': this.col = Math.min(79, Math.max(0, (n || 1) - 1)); break;
       case 'H': this.row = 0; this.col = 0; break;
-      case 'J': if (params === '2') { this.rows = [[]]; this.row = 0; this.col = 0; } break;
+      case 'J': if (params === '2') { this.rows = [[]]; this.row = 0; this.col = 0; this.told = 0; } break;
       case 'K': this.rows[this.row].length = Math.min(this.rows[this.row].length, this.col); break;
       default: break;
     }
@@ -59,10 +82,13 @@ class Terminal {
       else if (ch === '\b') { if (!this.pendingWrap && this.col > 0) this.col--; this.pendingWrap = false; }
       else if (ch >= ' ') this.put(ch);
     }
+    this.tellEndedRows();
     this.render();
   }
   writeError(bytes) {
-    this.errors += new TextDecoder('utf-8').decode(bytes);
+    const text = new TextDecoder('utf-8').decode(bytes);
+    this.errors += text;
+    for (const line of text.split('\n')) this.tell(line);
     this.render();
   }
   render() {
@@ -70,7 +96,7 @@ class Terminal {
     el.textContent = '';
     this.rows.forEach((cells, r) => {
       if (r > 0) el.appendChild(document.createTextNode('\n'));
-      if (r !== this.row || !el.classList.contains('waiting')) {
+      if (r !== this.row || !this.waiting) {
         el.appendChild(document.createTextNode(cells.join('')));
         return;
       }
@@ -89,35 +115,97 @@ class Terminal {
       el.appendChild(span);
     }
     el.scrollTop = el.scrollHeight;
+    this.placeCaret();
+  }
+  // The text caret of the panel (where a typing aid shows what is being composed) at the
+  // cursor while the panel has the focus.
+  placeCaret() {
+    const el = this.element;
+    if (document.activeElement !== el) return;
+    const cursor = el.querySelector('.cursor');
+    const selection = window.getSelection();
+    if (cursor) selection.collapse(cursor, 0);
+    else selection.collapse(el, el.childNodes.length);
   }
 }
 
-// The keys of the page's keyboard as a terminal sends them.
+// The keys of the page's keyboard that a terminal sends as codes: Enter, Backspace,
+// Escape, the arrows and the editing keys, Ctrl with a letter. Tab is not among them: it
+// moves the focus on, also while a program waits. Text comes by textBytes.
+const NAMED_KEYS = {
+  Enter: [13], Backspace: [8], Escape: [27], Delete: [27, 91, 51, 126],
+  ArrowUp: [27, 91, 65], ArrowDown: [27, 91, 66], ArrowRight: [27, 91, 67],
+  ArrowLeft: [27, 91, 68], Home: [27, 91, 72], End: [27, 91, 70],
+};
+
 function keyBytes(event) {
-  if (event.ctrlKey && !event.altKey && event.key.length === 1) {
+  if (event.isComposing) return null;
+  if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.length === 1) {
+    if (event.key.toUpperCase() === 'V') return null;  // the browser's paste
     const code = event.key.toUpperCase().charCodeAt(0);
-    if (code >= 64 && code < 96) return [code - 64];
-    return null;
+    return code >= 64 && code < 96 ? [code - 64] : null;
   }
-  if (event.altKey || event.metaKey) return null;
-  const named = {
-    Enter: [13], Backspace: [8], Tab: [9], Escape: [27], Delete: [27, 91, 51, 126],
-    ArrowUp: [27, 91, 65], ArrowDown: [27, 91, 66], ArrowRight: [27, 91, 67],
-    ArrowLeft: [27, 91, 68], Home: [27, 91, 72], End: [27, 91, 70],
-  };
-  if (named[event.key]) return named[event.key];
-  if ([...event.key].length === 1) return [...new TextEncoder().encode(event.key)];
-  return null;
+  if (event.altKey || event.metaKey || event.ctrlKey) return null;
+  return NAMED_KEYS[event.key] || null;
 }
 
-// The keys typed on `el` go to the run that `keysOf()` gives the key queue of (none: null).
-function listenForKeys(el, keysOf) {
+// Text as a terminal sends it: UTF-8, each line break as Enter.
+function textBytes(text) {
+  return [...new TextEncoder().encode(text.replace(/\r\n?|\n/g, '\r'))];
+}
+
+// The terminal panel as a place to type: keys, typed text, pasted and dropped text and
+// what an input method composes all go to `send` as bytes (the program's own line editor
+// does the rest); nothing the browser would edit in the panel itself is kept.
+function listenForTyping(terminal, send) {
+  const el = terminal.element;
   el.addEventListener('keydown', (event) => {
-    const keys = keysOf();
-    if (!keys) return;
     const bytes = keyBytes(event);
     if (!bytes) return;
     event.preventDefault();
-    keys.push(bytes);
+    send(bytes);
+  });
+  el.addEventListener('beforeinput', (event) => {
+    const type = event.inputType;
+    let bytes = null;
+    if (type === 'insertText' || type === 'insertReplacementText') {
+      bytes = textBytes(event.data || (event.dataTransfer && event.dataTransfer.getData('text/plain')) || '');
+    } else if (type === 'insertFromPaste' || type === 'insertFromDrop') {
+      bytes = textBytes((event.dataTransfer && event.dataTransfer.getData('text/plain')) || event.data || '');
+    } else if (type === 'insertLineBreak' || type === 'insertParagraph') {
+      bytes = [13];
+    } else if (type === 'deleteContentBackward') {
+      bytes = [8];
+    } else if (type === 'deleteContentForward') {
+      bytes = NAMED_KEYS.Delete;
+    }
+    if (type === 'insertCompositionText') return;  // the composition ends with its text
+    event.preventDefault();
+    if (bytes && bytes.length) send(bytes);
+  });
+  el.addEventListener('paste', (event) => {
+    event.preventDefault();
+    send(textBytes(event.clipboardData.getData('text/plain')));
+  });
+  el.addEventListener('drop', (event) => {
+    event.preventDefault();
+    send(textBytes(event.dataTransfer.getData('text/plain')));
+  });
+  el.addEventListener('compositionend', (event) => {
+    send(textBytes(event.data || ''));
+    terminal.render();  // what the composition left in the panel goes
+  });
+  el.addEventListener('focus', () => terminal.placeCaret());
+}
+
+// The keys on the graphics screen: Enter (or a click) ends the wait, Ctrl-C is the break;
+// the text typed before Enter is read and discarded by the program.
+function listenForScreenKeys(el, send) {
+  el.addEventListener('keydown', (event) => {
+    const bytes = keyBytes(event) ||
+      (!event.ctrlKey && !event.altKey && !event.metaKey && [...event.key].length === 1 ? textBytes(event.key) : null);
+    if (!bytes) return;
+    event.preventDefault();
+    send(bytes);
   });
 }

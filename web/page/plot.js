@@ -1,9 +1,21 @@
-// The plot at the largest whole-number scale that fits the section, at least 1.
+// The graphics screen at the largest whole-number scale that fits the width of its place
+// and, where the width allows more than one, the height of the window; on a place
+// narrower than 640 pixels, shrunk to its width.
 function fitCanvas(canvas) {
-  const width = Math.min(document.getElementById('programs').clientWidth * 0.56, 1280);
-  const scale = Math.max(1, Math.floor(width / 640));
-  canvas.style.width = 640 * scale + 'px';
-  canvas.style.height = 480 * scale + 'px';
+  const available = canvas.parentElement.clientWidth;
+  const byHeight = Math.max(1, Math.floor((window.innerHeight - 48) / 480));
+  const scale = Math.min(Math.floor(available / 640), byHeight);
+  const width = scale >= 1 ? 640 * scale : Math.max(160, available);
+  canvas.style.width = width + 'px';
+  canvas.style.height = (width * 3) / 4 + 'px';
+  canvas.classList.toggle('shrunk', scale < 1);
+  canvas.dataset.scale = scale >= 1 ? String(scale) : (width / 640).toFixed(3);
+}
+
+// Keeps the graphics screen fitted to its place as the window changes.
+function keepFitted(canvas) {
+  new ResizeObserver(() => fitCanvas(canvas)).observe(canvas.parentElement);
+  window.addEventListener('resize', () => fitCanvas(canvas));
 }
 
 function drawFramebuffer(canvas, pixels, width, height) {

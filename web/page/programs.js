@@ -21,14 +21,8 @@ const PROGRAMS = [
     inputs: ['danV1.txt'], outputs: ['rezV1.txt'], dialogue: true },
 ];
 
-const compiled = {};  // program -> WebAssembly.Module, compiled once
-
-function wasmBytes(name) {
-  const text = atob(window.vibWasm[name]);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  return bytes;
-}
+// The programs' loaders and code, each a script of its own (wasm/<program>.js).
+window.vibPrograms = {};
 
 function loadScript(src) {
   return new Promise((resolve, reject) => {
@@ -41,78 +35,80 @@ function loadScript(src) {
 }
 
 async function loadPrograms() {
-  window.vibWasm = {};
-  await Promise.all(PROGRAMS.map(async (p) => {
-    await loadScript('wasm/' + p.name + '.js');
-    await loadScript('wasm/' + p.name + '.wasm.js');
-    compiled[p.name] = await WebAssembly.compile(wasmBytes(p.name));
-  }));
+  await Promise.all(PROGRAMS.map((p) => loadScript('wasm/' + p.name + '.js')));
 }
 
+// A worker that runs `programs` for the page, one run at a time, each run a fresh
+// instance of its module: the page stays free while a program computes. A Stop ends the
+// run as the break key does (exit code 255, what it wrote so far kept); a worker that
+// does not end its run within kStopGraceMs of the Stop is ended with it.
+const kStopGraceMs = 3000;
 
-// Key bytes for a run: what the page's keyboard sends, and the waits for them.
-class KeyQueue {
-  constructor() { this.bytes = []; this.waiter = null; }
-  push(bytes) {
-    this.bytes.push(...bytes);
-    if (this.waiter) { const w = this.waiter; this.waiter = null; w(); }
+class ProgramRunner {
+  constructor(programs) {
+    this.programs = programs;
+    this.nextId = 1;
+    this.current = null;
+    this.queue = Promise.resolve();  // a run asked for while one goes on starts after it
+    this.start();
   }
-  next(timeoutMs) {
-    if (this.bytes.length) return Promise.resolve(this.bytes.shift());
+  start() {
+    const loaders = this.programs.map((p) => window.vibPrograms[p].loader);
+    const url = URL.createObjectURL(new Blob([WORKER_SOURCE, ...loaders], { type: 'text/javascript' }));
+    this.worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    this.worker.onmessage = (event) => this.received(event.data);
+    for (const program of this.programs) {
+      this.worker.postMessage({ type: 'compile', program, wasm: window.vibPrograms[program].wasm });
+    }
+  }
+  received(message) {
+    const run = this.current;
+    if (!run || message.id !== run.id) return;
+    const io = run.io;
+    if (message.type === 'screen') io.screen(message.bytes);
+    else if (message.type === 'error') io.error(message.bytes);
+    else if (message.type === 'waiting') io.waiting(message.on);
+    else if (message.type === 'showScreen') io.showScreen(message.pixels, message.width, message.height);
+    else if (message.type === 'done') this.finish(message);
+  }
+  finish(result) {
+    const run = this.current;
+    this.current = null;
+    clearTimeout(run.grace);
+    run.resolve({ code: result.code, files: result.files, problem: result.problem });
+  }
+  // Runs `program` on `files` (name -> bytes) with `args`; resolves with its exit code and
+  // the files of its folder afterwards. `io` receives screen text, error text, the
+  // graphics screen, and tells when the program waits for keys.
+  run(program, files, args, io) {
+    const done = this.queue.then(() => this.runNow(program, files, args, io));
+    this.queue = done;
+    return done;
+  }
+  runNow(program, files, args, io) {
     return new Promise((resolve) => {
-      let timer = null;
-      this.waiter = () => { if (timer) clearTimeout(timer); resolve(this.bytes.shift()); };
-      if (timeoutMs >= 0) timer = setTimeout(() => { this.waiter = null; resolve(-1); }, timeoutMs);
+      const id = this.nextId++;
+      this.current = { id, io, resolve, grace: null };
+      this.worker.postMessage({ type: 'run', id, program, files, args });
     });
   }
+  keys(bytes) {
+    if (this.current) this.worker.postMessage({ type: 'keys', id: this.current.id, bytes });
+  }
+  stop() {
+    const run = this.current;
+    if (!run || run.grace) return;
+    this.worker.postMessage({ type: 'stop', id: run.id });
+    run.grace = setTimeout(() => {
+      this.worker.terminate();
+      this.start();
+      this.finish({ code: 255, files: {}, problem: 'ended with the page\'s worker: its files are lost' });
+    }, kStopGraceMs);
+  }
 }
 
-// Runs `program` on `files` (name -> bytes) and resolves with its exit code and the files
-// of its folder afterwards. `io` receives screen text, error text, the graphics screen,
-// and tells when the program waits for keys.
-function runProgram(program, files, args, io) {
-  return new Promise((resolve) => {
-    let done = false;
-    const settings = {
-      arguments: args,
-      instantiateWasm(imports, success) {
-        WebAssembly.instantiate(compiled[program], imports).then((i) => success(i, compiled[program]));
-        return {};
-      },
-      preRun: [() => {
-        settings.FS.chdir('/home/web_user');
-        for (const [name, bytes] of Object.entries(files)) settings.FS.writeFile(name, bytes);
-      }],
-      print: (text) => io.screen(textToBytes(text + '\n')),
-      printErr: (text) => io.error(textToBytes(text + '\n')),
-      vibWrite: (bytes, stream) => (stream === 2 ? io.error(bytes) : io.screen(bytes)),
-      vibNextByte: async (timeoutMs) => {
-        io.waiting(true);
-        const byte = await io.keys.next(timeoutMs);
-        io.waiting(false);
-        return byte;
-      },
-      vibShowScreen: (pixels, width, height) => io.showScreen(pixels, width, height),
-      onExit: (code) => finish(code),
-      onAbort: (what) => finish(-1, String(what)),
-    };
-    function finish(code, problem) {
-      if (done) return;
-      done = true;
-      const out = {};
-      try {
-        for (const name of settings.FS.readdir('.')) {
-          if (name === '.' || name === '..') continue;
-          if (settings.FS.isFile(settings.FS.stat(name).mode)) out[name] = settings.FS.readFile(name);
-        }
-      } catch (e) { /* the folder is gone with the module */ }
-      resolve({ code, files: out, problem });
-    }
-    window['start_' + program](settings).catch((e) => finish(-1, String(e)));
-  });
-}
-
-// The io of a run that shows nothing and is given no keys.
+// The io of a run that shows nothing.
 function quietIo() {
-  return { keys: new KeyQueue(), screen() {}, error() {}, waiting() {}, showScreen() {} };
+  return { screen() {}, error() {}, waiting() {}, showScreen() {} };
 }

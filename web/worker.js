@@ -1,0 +1,134 @@
+// The worker that runs programs for the page, so that the page stays free while they
+// compute. The page makes one worker per section from this script and the loaders of
+// its programs (start_<program>), and talks to it in messages:
+//   page -> worker  { compile, program, wasm (base64) }   once for each program, first
+//                   { run, id, program, files, args }
+//                   { keys, id, bytes }   key bytes typed for the run
+//                   { stop, id }          the Stop button: the run ends as a break
+//   worker -> page  { screen | error, id, bytes }, { waiting, id, on },
+//                   { showScreen, id, pixels, width, height },
+//                   { done, id, code, files, problem }
+// Each run is a fresh instance of its program's module, its files in the module's own
+// file system.
+'use strict';
+
+const compiled = {};  // program -> its WebAssembly.Module, compiled once (a promise)
+const runs = {};      // id -> the run's state
+
+function wasmBytes(base64) {
+  const text = atob(base64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+// Key bytes for a run: what the page's keyboard sends, and the waits for them.
+class KeyQueue {
+  constructor() { this.bytes = []; this.waiter = null; }
+  push(bytes) {
+    this.bytes.push(...bytes);
+    if (this.waiter) { const w = this.waiter; this.waiter = null; w(); }
+  }
+  next(timeoutMs) {
+    if (this.bytes.length) return Promise.resolve(this.bytes.shift());
+    return new Promise((resolve) => {
+      let timer = null;
+      this.waiter = () => { if (timer) clearTimeout(timer); resolve(this.bytes.shift()); };
+      if (timeoutMs >= 0) timer = setTimeout(() => { this.waiter = null; resolve(-1); }, timeoutMs);
+    });
+  }
+}
+
+const kBreakKey = 3;
+// A computing program looks for a Stop at most this often (milliseconds): it then lets
+// the worker take its messages.
+const kStopLookMs = 20;
+
+function nextTask() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(0);
+  });
+}
+
+async function run(message) {
+  const { id, program, files, args } = message;
+  const module = await compiled[program];
+  const state = { keys: new KeyQueue(), stopped: false, lookedAt: performance.now(), done: false };
+  runs[id] = state;
+  const post = (data, transfer) => self.postMessage({ id, ...data }, transfer || []);
+  const settings = {
+    arguments: args,
+    instantiateWasm(imports, success) {
+      WebAssembly.instantiate(module, imports).then((i) => success(i, module));
+      return {};
+    },
+    preRun: [() => {
+      settings.FS.chdir('/home/web_user');
+      for (const [name, bytes] of Object.entries(files)) settings.FS.writeFile(name, bytes);
+    }],
+    print: (text) => post({ type: 'screen', bytes: new TextEncoder().encode(text + '\n') }),
+    printErr: (text) => post({ type: 'error', bytes: new TextEncoder().encode(text + '\n') }),
+    vibWrite: (bytes, stream) => post({ type: stream === 2 ? 'error' : 'screen', bytes }, [bytes.buffer]),
+    vibNextByte: async (timeoutMs) => {
+      if (state.stopped) return kBreakKey;
+      post({ type: 'waiting', on: true });
+      const byte = await state.keys.next(timeoutMs);
+      post({ type: 'waiting', on: false });
+      state.lookedAt = performance.now();
+      return byte;
+    },
+    // Whether it is time to look for a Stop (cheap, asked often), and the look itself.
+    vibStopDue: () => (performance.now() - state.lookedAt >= kStopLookMs ? 1 : 0),
+    vibStopAsked: async () => {
+      await nextTask();
+      state.lookedAt = performance.now();
+      return state.stopped ? 1 : 0;
+    },
+    vibShowScreen: (pixels, width, height) => {
+      const copy = pixels.slice();
+      post({ type: 'showScreen', pixels: copy, width, height }, [copy.buffer]);
+    },
+    onExit: (code) => finish(code),
+    onAbort: (what) => finish(-1, String(what)),
+  };
+  function finish(code, problem) {
+    if (state.done) return;
+    state.done = true;
+    delete runs[id];
+    const out = {};
+    try {
+      for (const name of settings.FS.readdir('.')) {
+        if (name === '.' || name === '..') continue;
+        if (settings.FS.isFile(settings.FS.stat(name).mode)) out[name] = settings.FS.readFile(name);
+      }
+    } catch (e) { /* the folder is gone with the module */ }
+    post({ type: 'done', code, files: out, problem }, Object.values(out).map((b) => b.buffer));
+  }
+  self['start_' + program](settings).catch((e) => finish(-1, String(e)));
+}
+
+self.onmessage = (event) => {
+  const message = event.data;
+  const state = runs[message.id];
+  if (message.type === 'compile') {
+    compiled[message.program] = WebAssembly.compile(wasmBytes(message.wasm));
+  } else if (message.type === 'run') {
+    run(message).catch((e) => self.postMessage({ id: message.id, type: 'done', code: -1, files: {},
+      problem: String(e) }));
+  } else if (message.type === 'keys' && state) {
+    state.keys.push(message.bytes);
+  } else if (message.type === 'stop' && state) {
+    state.stopped = true;
+    state.keys.push([kBreakKey]);  // a run waiting for keys reads the break key
+  }
+};
+
+// The end of a run thrown out of a resumed wait is the run's end, already reported.
+self.addEventListener('unhandledrejection', (event) => {
+  const reason = event.reason;
+  if (reason && (reason.name === 'ExitStatus' || reason instanceof WebAssembly.RuntimeError)) {
+    event.preventDefault();
+  }
+});
