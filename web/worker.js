@@ -54,9 +54,9 @@ function nextTask() {
 
 async function run(message) {
   const { id, program, files, args } = message;
-  const module = await compiled[program];
   const state = { keys: new KeyQueue(), stopped: false, lookedAt: performance.now(), done: false };
-  runs[id] = state;
+  runs[id] = state;  // from now on a Stop reaches it
+  const module = await compiled[program];
   const post = (data, transfer) => self.postMessage({ id, ...data }, transfer || []);
   const settings = {
     arguments: args,
@@ -80,7 +80,7 @@ async function run(message) {
       return byte;
     },
     // Whether it is time to look for a Stop (cheap, asked often), and the look itself.
-    vibStopDue: () => (performance.now() - state.lookedAt >= kStopLookMs ? 1 : 0),
+    vibStopDue: () => (state.stopped || performance.now() - state.lookedAt >= kStopLookMs ? 1 : 0),
     vibStopAsked: async () => {
       await nextTask();
       state.lookedAt = performance.now();
