@@ -48,7 +48,8 @@ class ProgramRunner {
   constructor(programs) {
     this.programs = programs;
     this.nextId = 1;
-    this.current = null;
+    this.current = null;  // the run under way
+    this.last = null;     // the run asked for last, until it ends
     this.queue = Promise.resolve();  // a run asked for while one goes on starts after it
     this.start();
   }
@@ -75,30 +76,42 @@ class ProgramRunner {
   finish(result) {
     const run = this.current;
     this.current = null;
+    if (this.last === run) this.last = null;
     clearTimeout(run.grace);
     run.resolve({ code: result.code, files: result.files, problem: result.problem });
   }
   // Runs `program` on `files` (name -> bytes) with `args`; resolves with its exit code and
   // the files of its folder afterwards. `io` receives screen text, error text, the
-  // graphics screen, and tells when the program waits for keys.
+  // graphics screen, and tells when the program waits for keys. Keys and a Stop given
+  // before the run has started are kept for it.
   run(program, files, args, io) {
-    const done = this.queue.then(() => this.runNow(program, files, args, io));
+    const run = { id: this.nextId++, program, files, args, io, resolve: null, grace: null,
+      stopAsked: false, keys: [] };
+    this.last = run;
+    const done = this.queue.then(() => this.runNow(run));
     this.queue = done;
     return done;
   }
-  runNow(program, files, args, io) {
+  runNow(run) {
     return new Promise((resolve) => {
-      const id = this.nextId++;
-      this.current = { id, io, resolve, grace: null };
+      run.resolve = resolve;
+      this.current = run;
+      const { id, program, files, args } = run;
       this.worker.postMessage({ type: 'run', id, program, files, args });
+      if (run.keys.length) this.worker.postMessage({ type: 'keys', id, bytes: run.keys });
+      if (run.stopAsked) this.stop();
     });
   }
   keys(bytes) {
-    if (this.current) this.worker.postMessage({ type: 'keys', id: this.current.id, bytes });
+    const run = this.current || this.last;
+    if (run === this.current && run) this.worker.postMessage({ type: 'keys', id: run.id, bytes });
+    else if (run) run.keys.push(...bytes);
   }
   stop() {
-    const run = this.current;
-    if (!run || run.grace) return;
+    const run = this.current || this.last;
+    if (!run) return;
+    if (run !== this.current) { run.stopAsked = true; return; }
+    if (run.grace) return;
     this.worker.postMessage({ type: 'stop', id: run.id });
     run.grace = setTimeout(() => {
       this.worker.terminate();
