@@ -30,8 +30,8 @@ EM_ASYNC_JS(int, pageNextByte, (int timeoutMs), { return await Module['vibNextBy
 // Module.vibStopAsked() lets the page's messages in and tells whether Stop was pressed.
 EM_JS(int, pageStopDue, (), { return Module['vibStopDue'](); });
 EM_ASYNC_JS(int, pageStopAsked, (), { return await Module['vibStopAsked'](); });
-constexpr unsigned kStatementsPerLook = 64;  // the page's clock is not read at every one
-unsigned statementsSinceLook = 0;
+constexpr unsigned kStatementsPerLook = 64;             // the page's clock is not read at every one
+unsigned statementsSinceLook = kStatementsPerLook - 1;  // the first statement looks
 
 ExitHook exitHook = nullptr;
 ExitTrap exitTrap = nullptr;

@@ -2,10 +2,10 @@
 // compute. The page makes one worker per section from this script and the loaders of
 // its programs (start_<program>), and talks to it in messages:
 //   page -> worker  { compile, program, wasm (base64) }   once for each program, first
-//                   { run, id, program, files, args }
+//                   { run, id, program, files, args, stopped (Stop came first) }
 //                   { keys, id, bytes }   key bytes typed for the run
 //                   { stop, id }          the Stop button: the run ends as a break
-//   worker -> page  { screen | error, id, bytes }, { waiting, id, on },
+//   worker -> page  { started, id }, { screen | error, id, bytes }, { waiting, id, on },
 //                   { showScreen, id, pixels, width, height },
 //                   { done, id, code, files, problem }
 // Each run is a fresh instance of its program's module, its files in the module's own
@@ -54,7 +54,8 @@ function nextTask() {
 
 async function run(message) {
   const { id, program, files, args } = message;
-  const state = { keys: new KeyQueue(), stopped: false, lookedAt: performance.now(), done: false };
+  const state = { keys: new KeyQueue(), stopped: Boolean(message.stopped), lookedAt: performance.now(),
+    done: false };
   runs[id] = state;  // from now on a Stop reaches it
   const module = await compiled[program];
   const post = (data, transfer) => self.postMessage({ id, ...data }, transfer || []);
@@ -67,6 +68,7 @@ async function run(message) {
     preRun: [() => {
       settings.FS.chdir('/home/web_user');
       for (const [name, bytes] of Object.entries(files)) settings.FS.writeFile(name, bytes);
+      post({ type: 'started' });
     }],
     print: (text) => post({ type: 'screen', bytes: new TextEncoder().encode(text + '\n') }),
     printErr: (text) => post({ type: 'error', bytes: new TextEncoder().encode(text + '\n') }),

@@ -67,7 +67,8 @@ class ProgramRunner {
     const run = this.current;
     if (!run || message.id !== run.id) return;
     const io = run.io;
-    if (message.type === 'screen') io.screen(message.bytes);
+    if (message.type === 'started') io.started();
+    else if (message.type === 'screen') io.screen(message.bytes);
     else if (message.type === 'error') io.error(message.bytes);
     else if (message.type === 'waiting') io.waiting(message.on);
     else if (message.type === 'showScreen') io.showScreen(message.pixels, message.width, message.height);
@@ -97,9 +98,9 @@ class ProgramRunner {
       run.resolve = resolve;
       this.current = run;
       const { id, program, files, args } = run;
-      this.worker.postMessage({ type: 'run', id, program, files, args });
+      this.worker.postMessage({ type: 'run', id, program, files, args, stopped: run.stopAsked });
       if (run.keys.length) this.worker.postMessage({ type: 'keys', id, bytes: run.keys });
-      if (run.stopAsked) this.stop();
+      if (run.stopAsked) this.endIfStuck(run);
     });
   }
   keys(bytes) {
@@ -113,6 +114,9 @@ class ProgramRunner {
     if (run !== this.current) { run.stopAsked = true; return; }
     if (run.grace) return;
     this.worker.postMessage({ type: 'stop', id: run.id });
+    this.endIfStuck(run);
+  }
+  endIfStuck(run) {
     run.grace = setTimeout(() => {
       this.worker.terminate();
       this.start();
@@ -123,5 +127,5 @@ class ProgramRunner {
 
 // The io of a run that shows nothing.
 function quietIo() {
-  return { screen() {}, error() {}, waiting() {}, showScreen() {} };
+  return { started() {}, screen() {}, error() {}, waiting() {}, showScreen() {} };
 }

@@ -93,12 +93,13 @@ function buildPlotScreen(s) {
     element('div', { class: 'plot-wrap' }, s.canvas), s.close);
 }
 
-// The section's state for the eye and for scripts: idle, running, or waiting for keys.
-function setState(s, running, waiting) {
+// The section's state for the eye and for scripts: idle, starting (its run asked for),
+// running, or waiting for keys.
+function setState(s, running, waiting, started = true) {
   s.running = running;
   s.waiting = waiting;
   const name = s.program.name;
-  s.section.dataset.state = waiting ? 'waiting' : running ? 'running' : 'idle';
+  s.section.dataset.state = waiting ? 'waiting' : !running ? 'idle' : started ? 'running' : 'starting';
   s.section.setAttribute('aria-busy', running && !waiting ? 'true' : 'false');
   document.body.dataset[name + 'Waiting'] = waiting ? 'yes' : 'no';
   s.terminal.setWaiting(waiting);
@@ -131,7 +132,7 @@ function showOutputs(s, result) {
 async function runSection(name, options = {}) {
   const s = sections[name];
   if (s.running || !s.runner) return null;
-  setState(s, true, false);
+  setState(s, true, false, false);
   if (s.use) s.use.disabled = true;
   s.terminal.clear();
   s.exit.textContent = 'running…';
@@ -142,6 +143,7 @@ async function runSection(name, options = {}) {
   for (const [file, area] of Object.entries(s.inputs)) files[file] = editableToFile(area.value);
   const args = s.args ? s.args.value.split(/\s+/).filter((a) => a) : [];
   const io = {
+    started: () => setState(s, true, false),
     screen: (bytes) => s.terminal.write(bytes),
     error: (bytes) => s.terminal.writeError(bytes),
     waiting: (on) => setState(s, true, on),
