@@ -159,7 +159,7 @@ class PageCases:
 
     @classmethod
     def wait_for(cls, condition, seconds=30):
-        return WebDriverWait(cls.browser, seconds).until(condition)
+        return WebDriverWait(cls.browser, seconds, poll_frequency=0.05).until(condition)
 
     def by_id(self, element_id):
         return self.browser.find_element(By.ID, element_id)

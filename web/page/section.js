@@ -120,10 +120,15 @@ function showOutputs(s, result) {
     const link = element('a', { class: 'download', id: `${id}-download-${name}`, download: name,
       href: URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' })) },
     `Download ${name}`);
-    const lines = fileToEditable(bytes).split('\n');
-    const shown = lines.length > kShownLines ? lines.slice(0, kShownLines).join('\n') : lines.join('\n');
+    // Only the bytes shown are made into text: a long result costs the page nothing more.
+    let lines = 0, shownEnd = bytes.length;
+    for (let i = 0; i < bytes.length; ++i) {
+      if (bytes[i] === 10 && ++lines === kShownLines) shownEnd = i + 1;
+    }
+    if (bytes.length && bytes[bytes.length - 1] !== 10) ++lines;
+    const shown = fileToEditable(bytes.subarray(0, shownEnd)).replace(/\n$/, '');
     const meta = `${bytes.length} bytes, CR LF line ends kept in the download` +
-      (lines.length > kShownLines ? `; the first ${kShownLines} of ${lines.length} lines shown` : '');
+      (lines > kShownLines ? `; the first ${kShownLines} of ${lines} lines shown` : '');
     s.outputBox.append(element('h3', {}, name, ' ', link), element('p', { class: 'meta' }, meta),
       element('pre', { id: `${id}-out-${name}`, tabindex: '0', 'aria-label': `${name} of ${id}` }, shown));
   }
