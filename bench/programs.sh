@@ -10,6 +10,8 @@ build=$(cd "${1:?build folder}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python=$(cat "$build/python-interpreter")
+# GNU time, the program (not the shell's keyword), for the peak memory.
+gnu_time=$(type -P time) || { echo "programs.sh: GNU time is not on the PATH (Debian: time)" >&2; exit 1; }
 
 mkdir -p "$work/n199" "$work/n32767" "$work/fit16" "$work/fit32767" "$work/peer32767"
 printf '1 1 0.098 0.196 0 0 0 0 199\r\n' > "$work/n199/dan.txt"
@@ -47,7 +49,7 @@ for entry in "${cases[@]}"; do
   labels+=("$label")
   commands+=("cd $dir && $program < $input > /dev/null")
   # shellcheck disable=SC2086  # the command may carry an argument
-  memory+=("$(cd "$dir" && /usr/bin/time -f '%M' $program < "$input" 2>&1 >/dev/null | tail -n 1)")
+  memory+=("$(cd "$dir" && "$gnu_time" -f '%M' $program < "$input" 2>&1 >/dev/null | tail -n 1)")
 done
 # hyperfine subtracts the time of starting the shell that runs each command.
 hyperfine --warmup 3 --min-runs 30 --export-json "$work/t.json" "${commands[@]}" >/dev/null 2>&1

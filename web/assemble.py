@@ -6,7 +6,8 @@ each program (its module's loader and code) as a script too, so that the page ne
 request beyond its own files and also works opened as a file. SITE holds nothing else.
 
 Usage: assemble.py MODULES SITE PROGRAM...   (MODULES: the folder of each program's
-                                             module, its .js loader and its .wasm)
+                                             module, its .js loader and its .wasm, and
+                                             of programs.js, the build's list of them)
 """
 
 import base64
@@ -72,6 +73,7 @@ def main():
     os.makedirs(os.path.join(site, "wasm"))
     for name in ("index.html", "page.css", "favicon.svg"):
         shutil.copyfile(os.path.join(HERE, name), os.path.join(site, name))
+    shutil.copyfile(os.path.join(modules, "programs.js"), os.path.join(site, "programs.js"))
     with open(os.path.join(site, "page.js"), "w", encoding="utf-8") as f:
         f.write(page_script())
     examples = {}
@@ -88,7 +90,7 @@ def main():
             code = base64.b64encode(f.read()).decode("ascii")
         with open(os.path.join(site, "wasm", program + ".js"), "w", encoding="ascii") as f:
             f.write(f"// {program}: its module's loader (run in a worker) and its code.\n")
-            f.write(f"window.vibPrograms[{json.dumps(program)}] = {{\n"
+            f.write(f"window.vibCode[{json.dumps(program)}] = {{\n"
                     f"  loader: {json.dumps(loader, ensure_ascii=True)},\n  wasm: '{code}',\n}};\n")
 
 

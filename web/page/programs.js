@@ -1,28 +1,40 @@
-const SIMULATIONS = [
-  { name: 'vibheun2', result: 'rez22.txt', what: 'simulation, Heun step, damping factor 2' },
-  { name: 'vibheun05', result: 'rez205.txt', what: 'simulation, Heun step, damping factor 0.5' },
-  { name: 'vibeuler1', result: 'rez1.txt', what: 'simulation, Euler step, damping factor 1' },
-];
+// The page's programs, from the build's list of them (programs.js: window.vibPrograms, a
+// record a program with its build settings), each shown in the section of its role:
+// the simulations, vibextract, curveplot and the fits, in this order.
+const DAMPING_FACTORS = { two: '2', half: '0.5', one: '1' };
 const PLOT_FILES = ['D.txt', 'D2.txt', 'V1.txt', 'V2.txt'];
+const EXTRACTED_FILES = [...PLOT_FILES, 'danV1.txt', 'danV2.txt'];
 
-const PROGRAMS = [
-  ...SIMULATIONS.map((s) => ({
-    name: s.name, what: s.what, inputs: ['dan.txt'], outputs: [s.result], useResult: s.result,
-  })),
-  { name: 'vibextract', what: "a simulation's result to the plot files and the fits' data",
-    inputs: ['rez22.txt'], arguments: 'rez22.txt',
-    outputs: ['D.txt', 'D2.txt', 'V1.txt', 'V2.txt', 'danV1.txt', 'danV2.txt'],
-    useExtract: true },
-  { name: 'curveplot', what: 'the displacement curves on the graphics screen',
-    inputs: PLOT_FILES, outputs: [], screen: true },
-  { name: 'lsqfitv2', what: 'least-squares polynomial fit, console dialogue',
-    inputs: ['danV2.txt'], outputs: ['rezV2.txt'], dialogue: true },
-  { name: 'lsqfitv1', what: 'least-squares polynomial fit, console dialogue',
-    inputs: ['danV1.txt'], outputs: ['rezV1.txt'], dialogue: true },
-];
+function pageProgram(record) {
+  const { name, kind, settings } = record;
+  if (settings.RESULT_FILE) {
+    const step = settings.STEP_RULE === 'euler' ? 'Euler' : 'Heun';
+    return { name, role: 0, inputs: ['dan.txt'], outputs: [settings.RESULT_FILE],
+      useResult: settings.RESULT_FILE,
+      what: `simulation, ${step} step, damping factor ${DAMPING_FACTORS[settings.DAMPING]}` };
+  }
+  if (name === 'vibextract') {
+    return { name, role: 1, inputs: ['rez22.txt'], arguments: 'rez22.txt', outputs: EXTRACTED_FILES,
+      useExtract: true, what: "a simulation's result to the plot files and the fits' data" };
+  }
+  if (kind === 'graphics') {
+    return { name, role: 2, inputs: PLOT_FILES, outputs: [], screen: true,
+      what: 'the displacement curves on the graphics screen' };
+  }
+  if (settings.DATA_FILE) {
+    return { name, role: 3, inputs: [settings.DATA_FILE], outputs: [settings.REPORT_FILE],
+      dialogue: true, what: 'least-squares polynomial fit, console dialogue' };
+  }
+  return null;  // a program the page has no section for
+}
+
+const PROGRAMS = window.vibPrograms.map(pageProgram).filter((p) => p)
+  .map((p, order) => ({ ...p, order })).sort((a, b) => a.role - b.role || a.order - b.order);
+const SIMULATIONS = PROGRAMS.filter((p) => p.useResult)
+  .map((p) => ({ name: p.name, result: p.useResult }));
 
 // The programs' loaders and code, each a script of its own (wasm/<program>.js).
-window.vibPrograms = {};
+window.vibCode = {};
 
 function loadScript(src) {
   return new Promise((resolve, reject) => {
@@ -54,13 +66,13 @@ class ProgramRunner {
     this.start();
   }
   start() {
-    const loaders = this.programs.map((p) => window.vibPrograms[p].loader);
+    const loaders = this.programs.map((p) => window.vibCode[p].loader);
     const url = URL.createObjectURL(new Blob([WORKER_SOURCE, ...loaders], { type: 'text/javascript' }));
     this.worker = new Worker(url);
     URL.revokeObjectURL(url);
     this.worker.onmessage = (event) => this.received(event.data);
     for (const program of this.programs) {
-      this.worker.postMessage({ type: 'compile', program, wasm: window.vibPrograms[program].wasm });
+      this.worker.postMessage({ type: 'compile', program, wasm: window.vibCode[program].wasm });
     }
   }
   received(message) {

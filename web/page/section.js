@@ -223,15 +223,16 @@ async function useSimulationResult(name) {
 async function useExtraction() {
   const files = sections.vibextract.lastFiles;
   const replaced = [];
-  for (const target of ['curveplot', 'lsqfitv1', 'lsqfitv2']) {
+  const plot = PROGRAMS.find((p) => p.screen).name;
+  for (const target of PROGRAMS.filter((p) => p.screen || p.dialogue).map((p) => p.name)) {
     const names = Object.keys(sections[target].inputs).filter((n) => files[n]);
     for (const name of names) replaceInput(sections[target], name, files[name], `${name} of vibextract`);
     if (names.length) replaced.push(`${target}'s ${names.join(', ')}`);
   }
   const said = replaced.join('; ');
   sections.vibextract.used.textContent = `Replaced ${said}.`;
-  document.getElementById('curveplot').scrollIntoView();
-  await endRun(sections.curveplot);
-  runSection('curveplot');
+  document.getElementById(plot).scrollIntoView();
+  await endRun(sections[plot]);
+  runSection(plot);
   return said;
 }
