@@ -159,7 +159,7 @@ async function runSection(name, options = {}) {
   performance.mark(`${name}-run-start`);
   s.ending = s.runner.run(name, files, args, io);
   const result = await s.ending;
-  performance.measure(`${name}-run`, `${name}-run-start`);
+  s.lastTime = performance.measure(`${name}-run`, `${name}-run-start`).duration;
   setState(s, false, false);
   s.exit.textContent = result.problem ? `stopped: ${result.problem}` : `exit code ${result.code}`;
   s.exit.className = result.code === 0 ? 'exit' : 'exit fault';
