@@ -575,6 +575,15 @@ class PageCases:
         code, files = native_run(os.path.join(NATIVE, "sim", "vibheun2"), {"dan.txt": (line + "\r\n").encode()})
         self.assertEqual(self.output("vibheun2", "rez22.txt"), files["rez22.txt"])
 
+    def test_opened_as_a_file_the_page_runs_its_programs(self):
+        self.addCleanup(self.load)
+        self.browser.get("file://" + os.path.join(SITE, "index.html"))
+        self.wait_for(lambda b: b.execute_script("return document.body.dataset.ready") == "yes")
+        self.assertEqual(self.run_and_wait("vibheun2"), 0)
+        code, files = native_run(os.path.join(NATIVE, "sim", "vibheun2"),
+                                 {"dan.txt": self.example("sim", "dan.txt")})
+        self.assertEqual(self.output("vibheun2", "rez22.txt"), files["rez22.txt"])
+
     def test_zz_a_normal_run_logs_no_error_and_loads_what_is_shipped(self):
         # Last in its window: it loads the page again.
         self.browser.get_log("browser")
