@@ -102,9 +102,14 @@ function ticks(low, high, most) {
 }
 
 function drawLive(text, code, message) {
+  // Drawn at the size it is shown, so that its text stays readable on a small screen.
   const canvas = document.getElementById('live-canvas');
+  const ratio = window.devicePixelRatio || 1;
+  const w = Math.max(320, canvas.clientWidth || 640), h = Math.round((w * 9) / 16);
+  canvas.width = Math.round(w * ratio);
+  canvas.height = Math.round(h * ratio);
   const context = canvas.getContext('2d');
-  const w = canvas.width, h = canvas.height;
+  context.setTransform(ratio, 0, 0, ratio, 0, 0);
   context.fillStyle = '#fff';
   context.fillRect(0, 0, w, h);
   const rows = resultRows(text);

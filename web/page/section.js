@@ -102,7 +102,7 @@ function setState(s, running, waiting, started = true) {
   s.section.dataset.state = waiting ? 'waiting' : !running ? 'idle' : started ? 'running' : 'starting';
   s.section.setAttribute('aria-busy', running && !waiting ? 'true' : 'false');
   document.body.dataset[name + 'Waiting'] = waiting ? 'yes' : 'no';
-  s.terminal.setWaiting(waiting);
+  s.terminal.setWaiting(waiting && !s.program.screen);  // the plot waits on its canvas
   s.run.disabled = running;
   s.stop.disabled = !running;
   if (s.close) s.close.disabled = !waiting;
