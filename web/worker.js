@@ -1,7 +1,7 @@
 // The worker that runs programs for the page, so that the page stays free while they
 // compute. The page makes one worker per section from this script and the loaders of
 // its programs (start_<program>), and talks to it in messages:
-//   page -> worker  { compile, program, wasm (base64) }   once for each program, first
+//   page -> worker  { module, program, module }   each program's compiled module, first
 //                   { run, id, program, files, args, stopped (Stop came first) }
 //                   { keys, id, bytes }   key bytes typed for the run
 //                   { stop, id }          the Stop button: the run ends as a break
@@ -12,15 +12,8 @@
 // file system.
 'use strict';
 
-const compiled = {};  // program -> its WebAssembly.Module, compiled once (a promise)
+const compiled = {};  // program -> its WebAssembly.Module, compiled once by the page
 const runs = {};      // id -> the run's state
-
-function wasmBytes(base64) {
-  const text = atob(base64);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  return bytes;
-}
 
 // Key bytes for a run: what the page's keyboard sends, and the waits for them.
 class KeyQueue {
@@ -114,8 +107,8 @@ async function run(message) {
 self.onmessage = (event) => {
   const message = event.data;
   const state = runs[message.id];
-  if (message.type === 'compile') {
-    compiled[message.program] = WebAssembly.compile(wasmBytes(message.wasm));
+  if (message.type === 'module') {
+    compiled[message.program] = message.module;
   } else if (message.type === 'run') {
     run(message).catch((e) => self.postMessage({ id: message.id, type: 'done', code: -1, files: {},
       problem: String(e) }));

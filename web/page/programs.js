@@ -46,8 +46,21 @@ function loadScript(src) {
   });
 }
 
+// Each program's script, and its code compiled once for all the workers that run it.
+const compiled = {};
+
+function wasmBytes(base64) {
+  const text = atob(base64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
 async function loadPrograms() {
-  await Promise.all(PROGRAMS.map((p) => loadScript('wasm/' + p.name + '.js')));
+  await Promise.all(PROGRAMS.map(async (p) => {
+    await loadScript('wasm/' + p.name + '.js');
+    compiled[p.name] = await WebAssembly.compile(wasmBytes(window.vibCode[p.name].wasm));
+  }));
 }
 
 // A worker that runs `programs` for the page, one run at a time, each run a fresh
@@ -72,7 +85,7 @@ class ProgramRunner {
     URL.revokeObjectURL(url);
     this.worker.onmessage = (event) => this.received(event.data);
     for (const program of this.programs) {
-      this.worker.postMessage({ type: 'compile', program, wasm: window.vibCode[program].wasm });
+      this.worker.postMessage({ type: 'module', program, module: compiled[program] });
     }
   }
   received(message) {
