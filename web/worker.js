@@ -113,6 +113,9 @@ self.onmessage = (event) => {
     run(message).catch((e) => self.postMessage({ id: message.id, type: 'done', code: -1, files: {},
       problem: String(e) }));
   } else if (message.type === 'keys' && state) {
+    // Ctrl-C is the break whenever it comes, as at a terminal: also for a program that
+    // computes and reads no keys.
+    if (message.bytes.includes(kBreakKey)) state.stopped = true;
     state.keys.push(message.bytes);
   } else if (message.type === 'stop' && state) {
     state.stopped = true;

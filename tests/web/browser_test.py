@@ -351,21 +351,26 @@ class PageCases:
 
     def test_stop_ends_every_kind_of_run_as_the_break(self):
         # A run that computes is stopped as soon as it has begun ("running"), or before it has
-        # begun; a run that waits for keys is stopped while it waits.
+        # begun; a run that waits for keys is stopped while it waits; Ctrl-C on the screen
+        # of a run that computes is the same break.
         cases = [("vibheun2", "running"), ("vibextract", "asked for"),
-                 ("lsqfitv1", "waiting"), ("curveplot", "waiting")]
-        self.set_file("vibheun2", "dan.txt", (LONG_DAN + "\r\n").encode())
+                 ("lsqfitv1", "waiting"), ("curveplot", "waiting"), ("vibheun05", "Ctrl-C")]
+        for program in ["vibheun2", "vibheun05"]:
+            self.set_file(program, "dan.txt", (LONG_DAN + "\r\n").encode())
         for program, kind in cases:
             with self.subTest(program=program):
                 stop = self.by_id(f"{program}-stop")
                 self.assertFalse(stop.is_enabled())
                 self.js("arguments[0].removeAttribute('data-code')", self.by_id(f"{program}-exit"))
-                if kind == "running":
+                if kind in ("running", "Ctrl-C"):
+                    stopping = (f"document.getElementById('{program}-stop').click();" if kind == "running"
+                                else f"""document.getElementById('{program}-screen').dispatchEvent(
+                                    new KeyboardEvent('keydown', {{ key: 'c', ctrlKey: true, bubbles: true }}));""")
                     self.js(f"""const section = document.getElementById('{program}');
                         new MutationObserver((changes, observer) => {{
                           if (section.dataset.state !== 'running') return;
                           observer.disconnect();
-                          document.getElementById('{program}-stop').click();
+                          {stopping}
                         }}).observe(section, {{ attributes: true }});
                         document.getElementById('{program}-run').click();""")
                 elif kind == "asked for":

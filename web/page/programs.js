@@ -7,7 +7,7 @@ const EXTRACTED_FILES = [...PLOT_FILES, 'danV1.txt', 'danV2.txt'];
 
 function pageProgram(record) {
   const { name, kind, settings } = record;
-  if (settings.RESULT_FILE) {
+  if (settings.RESULT_FILE && settings.STEP_RULE && settings.DAMPING) {
     const step = settings.STEP_RULE === 'euler' ? 'Euler' : 'Heun';
     return { name, role: 0, inputs: ['dan.txt'], outputs: [settings.RESULT_FILE],
       useResult: settings.RESULT_FILE,
@@ -17,11 +17,11 @@ function pageProgram(record) {
     return { name, role: 1, inputs: ['rez22.txt'], arguments: 'rez22.txt', outputs: EXTRACTED_FILES,
       useExtract: true, what: "a simulation's result to the plot files and the fits' data" };
   }
-  if (kind === 'graphics') {
+  if (name === 'curveplot' && kind === 'graphics') {
     return { name, role: 2, inputs: PLOT_FILES, outputs: [], screen: true,
       what: 'the displacement curves on the graphics screen' };
   }
-  if (settings.DATA_FILE) {
+  if (settings.DATA_FILE && settings.REPORT_FILE && kind === 'console') {
     return { name, role: 3, inputs: [settings.DATA_FILE], outputs: [settings.REPORT_FILE],
       dialogue: true, what: 'least-squares polynomial fit, console dialogue' };
   }
