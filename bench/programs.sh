@@ -2,7 +2,8 @@
 # Whole-program timings (hyperfine, all commands in one run) and peak memory (GNU time) of
 # the console programs beside their peers: the static empty program (the floor of a
 # process start), numpy.polyfit of the same points, and the Heun run in plain double
-# writing the same table with fprintf.
+# writing the same table with fprintf; and vibcompare's default comparison beside the
+# three simulations it compares, run one after another.
 #   bench/programs.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,6 +40,8 @@ cases=(
   "lsqfitv2 16 points, degree 15|$work/fit16|$build/fit/lsqfitv2|answers.txt"
   "lsqfitv2 32767 points, degree 15|$work/fit32767|$build/fit/lsqfitv2|answers.txt"
   "numpy.polyfit 32767 points, degree 15|$work/fit32767|$python $here/polyfit_peer.py|answers.txt"
+  "vibheun2, vibheun05, vibeuler1 one after another n=32767|$work/n32767|$build/sim/vibheun2 && $build/sim/vibheun05 && $build/sim/vibeuler1|/dev/null"
+  "vibcompare n=32767 (the three runs and the exact motion)|$work/n32767|$build/vibcompare/vibcompare|/dev/null"
 )
 
 commands=()
@@ -48,8 +51,12 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r label dir program input <<<"$entry"
   labels+=("$label")
   commands+=("cd $dir && $program < $input > /dev/null")
-  # shellcheck disable=SC2086  # the command may carry an argument
-  memory+=("$(cd "$dir" && "$gnu_time" -f '%M' $program < "$input" 2>&1 >/dev/null | tail -n 1)")
+  if [[ $program == *"&&"* ]]; then  # a chain of programs: the largest of them
+    memory+=("$(cd "$dir" && "$gnu_time" -f '%M' sh -c "$program" < "$input" 2>&1 >/dev/null | tail -n 1)")
+  else
+    # shellcheck disable=SC2086  # the command may carry an argument
+    memory+=("$(cd "$dir" && "$gnu_time" -f '%M' $program < "$input" 2>&1 >/dev/null | tail -n 1)")
+  fi
 done
 # hyperfine subtracts the time of starting the shell that runs each command.
 hyperfine --warmup 3 --min-runs 30 --export-json "$work/t.json" "${commands[@]}" >/dev/null 2>&1
@@ -78,6 +85,8 @@ print("| numpy.polyfit / lsqfitv2, 32767 points (goal: at least 4) | %.2f |"
 print("| vibheun2 / double + fprintf, n=32767 (goal: at most 0.8) | %.2f |"
       % ratio(labels[2], labels[3]))
 print("| the same in processor time | %.2f |" % (cpu[labels[2]] / cpu[labels[3]]))
+print("| vibcompare / the three programs one after another, n=32767 (goal: at most 2) | %.2f |"
+      % ratio(labels[8], labels[7]))
 print("| peak memory vibheun2 n=199 / empty program (goal: at most 2) | %.2f |"
       % (kb[labels[1]] / kb[empty]))
 print("| peak memory lsqfitv2 16 points / empty program (goal: at most 2) | %.2f |"
