@@ -256,6 +256,24 @@ class PageCases:
         self.assertEqual(done.returncode, 200)
         self.assertEqual(self.by_id("vibeuler1-screen").text, done.stdout.decode().strip())
 
+    def test_a_line_of_a_megabyte_and_more_is_refused_as_natively(self):
+        name = self.js("return Object.keys(sections.vibextract.inputs)[0]")
+        before = self.by_id(f"vibextract-in-{name}").get_attribute("value")
+        self.addCleanup(self.set_value, f"vibextract-in-{name}", before)
+        for size in [1 << 20, 3_000_000]:
+            with self.subTest(size=size):
+                result = b"t y1 y2 V1 V2\r\n" + b"1" * size + b"\r\n"
+                self.set_file("vibextract", name, result)
+                self.set_value("vibextract-args", name)
+                self.js("arguments[0].removeAttribute('data-code')", self.by_id("vibextract-exit"))
+                self.assertEqual(self.run_and_wait("vibextract"), 106)
+                done = subprocess.run([os.path.join(NATIVE, "vibextract", "vibextract"), name],
+                                      capture_output=True, cwd=self.write_folder({name: result}))
+                self.assertEqual(done.returncode, 106)
+                screen = self.by_id("vibextract-screen").text
+                self.assertIn(done.stdout.decode().strip(), screen)
+                self.assertIn(done.stderr.decode().strip(), screen)
+
     def write_folder(self, files):
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder, True)
