@@ -641,5 +641,22 @@ class Laptop(PageCases, unittest.TestCase):
     WINDOW = (1366, 768)
 
 
+def main():
+    """With no arguments, the two window sizes at once, each in a browser of its own (the
+    cases wait on the browser more than they compute); their reports one after the other."""
+    if len(sys.argv) > 1:
+        unittest.main(verbosity=2)
+        return
+    runs = [subprocess.Popen([sys.executable, os.path.abspath(__file__), size],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            for size in ("Phone", "Laptop")]
+    codes = []
+    for run in runs:
+        output, _ = run.communicate()
+        sys.stdout.buffer.write(output)
+        codes.append(run.returncode)
+    sys.exit(max(codes))
+
+
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()
