@@ -124,9 +124,10 @@ self.onmessage = (event) => {
 };
 
 // The end of a run thrown out of a resumed wait is the run's end, already reported.
+const reported = (error) => error && (error.name === 'ExitStatus' || error instanceof WebAssembly.RuntimeError);
 self.addEventListener('unhandledrejection', (event) => {
-  const reason = event.reason;
-  if (reason && (reason.name === 'ExitStatus' || reason instanceof WebAssembly.RuntimeError)) {
-    event.preventDefault();
-  }
+  if (reported(event.reason)) event.preventDefault();
+});
+self.addEventListener('error', (event) => {
+  if (reported(event.error)) event.preventDefault();
 });

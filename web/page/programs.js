@@ -84,6 +84,11 @@ class ProgramRunner {
     this.worker = new Worker(url);
     URL.revokeObjectURL(url);
     this.worker.onmessage = (event) => this.received(event.data);
+    // Anything else the worker did not catch ends the run under way, said as the cause.
+    this.worker.onerror = (event) => {
+      event.preventDefault();
+      if (this.current) this.finish({ code: -1, files: {}, problem: event.message || 'the worker failed' });
+    };
     for (const program of this.programs) {
       this.worker.postMessage({ type: 'module', program, module: compiled[program] });
     }
