@@ -75,6 +75,8 @@ function addInput(s, box, name) {
   s.inputs[name] = area;
   s.labels[name] = element('label', { for: area.id, class: 'file' }, name);
   s.notes[name] = element('p', { class: 'note', id: `${id}-note-${name}` });
+  const note = s.notes[name];
+  area.addEventListener('input', () => { note.textContent = ''; });  // the user's own text now
   box.append(s.labels[name], area, s.notes[name]);
 }
 
