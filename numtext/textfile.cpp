@@ -8,6 +8,8 @@
 #include "numtext/runstop.h"
 #include "numtext/tokens.h"
 #include "platform/console.h"
+#include "platform/messages.h"
+#include "platform/typeahead.h"
 
 namespace numtext {
 
@@ -49,6 +51,17 @@ bool screenLost = false;
 
 void record(Fault fault) {
   if (pendingIoFault == Fault::none) pendingIoFault = fault;
+}
+
+BadToken badToken;
+
+// A bad number: fault 106, and the token kept for the words of the stop. The token was
+// the last thing read.
+void recordBadToken(const TextFile& file, const std::string& token, bool integer) {
+  badToken = BadToken{token, file.name,
+                      file.start + static_cast<std::uint64_t>(file.position) - token.size(),
+                      integer, file.kind == FileKind::keyboard};
+  record(Fault::badNumber);
 }
 
 // The number of a free place among the outputs, or -1 when kMaxOutputs files are open
@@ -118,9 +131,11 @@ TextFile makeConsole(FileKind kind, FileMode mode) {
 // Fills the buffer: up to 128 bytes of a disk file, or one keyboard line with CR LF.
 bool fill(TextFile& file) {
   if (file.ended) return false;
+  file.start += static_cast<std::uint64_t>(file.count);
   file.position = 0;
   file.count = 0;
   if (file.kind == FileKind::keyboard) {
+    platform::noteKeysAwaited();
     std::string line;
     bool last = false;  // the input ends after this line (a Ctrl-Z from a stream)
     if (!platform::consoleReadLine(line, &last)) {
@@ -167,6 +182,7 @@ std::string readToken(TextFile& file, std::size_t limit) {
   while ((ch = peek(file)) != kEnd && ch <= 32 && ch != kCtrlZ) ++file.position;
   if (ch == kEnd && file.kind == FileKind::keyboard && pendingIoFault == Fault::none) {
     // The question waits for a number and no more lines can come: end as a break does.
+    explainEnd(Fault::breakSignal);
     platform::breakExit();
   }
   while (token.size() < limit && (ch = peek(file)) != kEnd && ch > 32) {
@@ -339,7 +355,7 @@ Real6 readReal(TextFile& file) {
   if (token.empty()) return Real6();
   const std::optional<Real6> value = convertRealToken(token);
   if (!value) {
-    record(Fault::badNumber);
+    recordBadToken(file, token, false);
     return Real6();
   }
   return *value;
@@ -351,7 +367,7 @@ std::int32_t readInteger(TextFile& file) {
   if (token.empty()) return 0;
   const std::optional<std::int32_t> value = convertIntegerToken(token);
   if (!value) {
-    record(Fault::badNumber);
+    recordBadToken(file, token, true);
     return 0;
   }
   return *value;
@@ -413,6 +429,7 @@ void writeOutCompleted() {
     }
     endOutput(output);
   }
+  platform::discardUnreadKeys();
 }
 
 }  // namespace
@@ -422,17 +439,19 @@ void startRun() {
   platform::setExitHook(writeOutCompleted);
 }
 
-void ioCheck(SourcePlace where) {
+void ioCheck(const Explain& why, SourcePlace where) {
   endStatement();
   if (pendingIoFault == Fault::none) {
     platform::pollBreak();
     return;
   }
   if (screenLost) {
-    platform::errorWrite(std::string(platform::programName()) + ": cannot write standard output: " +
-                         faultCauseText(pendingIoFault) + "\n");
+    platform::errorLine("cannot write standard output: " + faultCauseText(pendingIoFault));
+    faultStop(pendingIoFault, "", where);
   }
-  faultStop(pendingIoFault, where);
+  faultStop(pendingIoFault, why, where);
 }
+
+const BadToken& lastBadToken() { return badToken; }
 
 }  // namespace numtext
