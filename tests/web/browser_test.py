@@ -251,10 +251,12 @@ class PageCases:
         area = self.by_id("vibeuler1-in-dan.txt")
         self.browser.execute_script("arguments[0].value = arguments[1]", area, dan.decode())
         self.assertEqual(self.run_and_wait("vibeuler1"), 200)
-        done = subprocess.run([os.path.join(NATIVE, "sim", "vibeuler1")], capture_output=True,
-                              cwd=self.write_folder({"dan.txt": dan}))
+        # The screen of a terminal: standard output and standard error in the order written.
+        done = subprocess.run([os.path.join(NATIVE, "sim", "vibeuler1")], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, cwd=self.write_folder({"dan.txt": dan}))
         self.assertEqual(done.returncode, 200)
-        self.assertEqual(self.by_id("vibeuler1-screen").text, done.stdout.decode().strip())
+        self.assertEqual(self.by_id("vibeuler1-screen").text,
+                         done.stdout.decode().replace("\r\n", "\n").strip())
 
     def test_a_line_of_a_megabyte_and_more_is_refused_as_natively(self):
         name = self.js("return Object.keys(sections.vibextract.inputs)[0]")

@@ -1,7 +1,8 @@
 // A screen of 80 columns that follows what the program writes: printable characters,
 // CR, LF, Backspace, and the escape sequences of the line editor and the screen clear.
-// Each line the program ends is also told, once, to `said` (a live region for screen
-// readers), and so is each error line.
+// Standard error goes to the same screen, in its turn, as at a terminal (each LF as a
+// line break), its lines shown whole (not wrapped at 80 columns) in their own colour. Each line the program ends is also
+// told, once, to `said` (a live region for screen readers).
 class Terminal {
   constructor(element, said) {
     this.element = element;
@@ -9,6 +10,7 @@ class Terminal {
     this.waiting = false;
     this.clear();
     this.decoder = new TextDecoder('utf-8');
+    this.errorDecoder = new TextDecoder('utf-8');
   }
   clear() {
     this.rows = [[]];
@@ -16,7 +18,8 @@ class Terminal {
     this.col = 0;
     this.told = 0;  // the rows told to the live region
     this.pendingWrap = false;
-    this.errors = '';
+    this.errorRows = new Set();  // the rows that standard error wrote on
+    this.inError = false;
     this.escape = null;
     if (this.said) this.said.textContent = '';
     this.render();
@@ -44,7 +47,8 @@ class Terminal {
     const line = this.rows[this.row];
     while (line.length < this.col) line.push(' ');
     line[this.col] = ch;
-    if (this.col === 79) this.pendingWrap = true; else this.col++;
+    if (this.inError) this.errorRows.add(this.row);
+    if (this.col === 79 && !this.inError) this.pendingWrap = true; else this.col++;
   }
   lineFeed() {
     this.row++;
@@ -59,14 +63,16 @@ class Terminal {
       case 'D': this.col = Math.max(0, this.col - (n || 1)); break;
       case 'G': this.col = Math.min(79, Math.max(0, (n || 1) - 1)); break;
       case 'H': this.row = 0; this.col = 0; break;
-      case 'J': if (params === '2') { this.rows = [[]]; this.row = 0; this.col = 0; this.told = 0; } break;
+      case 'J':
+        if (params === '2') { this.rows = [[]]; this.row = 0; this.col = 0; this.told = 0; this.errorRows.clear(); }
+        break;
       case 'K': this.rows[this.row].length = Math.min(this.rows[this.row].length, this.col); break;
       default: break;
     }
     this.pendingWrap = false;
   }
-  write(bytes) {
-    for (const ch of this.decoder.decode(bytes, { stream: true })) {
+  write(bytes, decoder = this.decoder) {
+    for (const ch of decoder.decode(bytes, { stream: true })) {
       if (this.escape !== null) {
         this.escape += ch;
         if (this.escape === '[') continue;
@@ -86,16 +92,25 @@ class Terminal {
     this.render();
   }
   writeError(bytes) {
-    const text = new TextDecoder('utf-8').decode(bytes);
-    this.errors += text;
-    for (const line of text.split('\n')) this.tell(line);
-    this.render();
+    const out = [];
+    for (let i = 0; i < bytes.length; ++i) {
+      if (bytes[i] === 10 && (i === 0 ? this.lastErrorByte !== 13 : bytes[i - 1] !== 13)) out.push(13);
+      out.push(bytes[i]);
+    }
+    if (bytes.length) this.lastErrorByte = bytes[bytes.length - 1];
+    this.inError = true;
+    this.write(new Uint8Array(out), this.errorDecoder);
+    this.inError = false;
   }
   render() {
     const el = this.element;
     el.textContent = '';
     this.rows.forEach((cells, r) => {
       if (r > 0) el.appendChild(document.createTextNode('\n'));
+      if (this.errorRows.has(r) && !(r === this.row && this.waiting)) {
+        el.appendChild(element('span', { class: 'error' }, cells.join('')));
+        return;
+      }
       if (r !== this.row || !this.waiting) {
         el.appendChild(document.createTextNode(cells.join('')));
         return;
@@ -108,12 +123,6 @@ class Terminal {
       el.appendChild(cursor);
       el.appendChild(document.createTextNode(line.slice(this.col + 1)));
     });
-    if (this.errors) {
-      const span = document.createElement('span');
-      span.className = 'error';
-      span.textContent = '\n' + this.errors.replace(/\n$/, '');
-      el.appendChild(span);
-    }
     el.scrollTop = el.scrollHeight;
     this.placeCaret();
   }
