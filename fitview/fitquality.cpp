@@ -6,6 +6,16 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+// IEEE quadruple precision: long double where it is that (WebAssembly, 64-bit ARM),
+// the compiler's own quadruple type on x86.
+#if defined(__SIZEOF_FLOAT128__) && !defined(__EMSCRIPTEN__)
+using Wide = __float128;
+#else
+using Wide = long double;
+#endif
+}  // namespace
+
 namespace fitview {
 
 double exactValue(Real6 x) {
@@ -62,17 +72,25 @@ ReferenceFit referenceFit(const std::vector<double>& t, const std::vector<double
   // sum_k a_k ((t - center) / halfWidth)^k expanded in powers of t: with alpha = 1 /
   // halfWidth and beta = -center / halfWidth, the coefficient of t^j is
   // sum_{k >= j} a_k C(k, j) alpha^j beta^(k - j).
-  const long double alpha = 1.0L / fit.halfWidth;
-  const long double beta = -static_cast<long double>(fit.center) / fit.halfWidth;
-  std::vector<long double> expanded(N, 0.0L);
+  // The sums in IEEE quadruple precision, by its plain operations only, so that every build
+  // (WebAssembly's long double is quadruple, x86's is 80-bit) writes the same digits.
+  const Wide alpha = Wide(1) / Wide(fit.halfWidth);
+  const Wide beta = -Wide(fit.center) / Wide(fit.halfWidth);
+  std::vector<Wide> alphaPowers(N, Wide(1)), betaPowers(N, Wide(1));
+  for (int j = 1; j < N; ++j) {
+    alphaPowers[j] = alphaPowers[j - 1] * alpha;
+    betaPowers[j] = betaPowers[j - 1] * beta;
+  }
+  std::vector<Wide> expanded(N, Wide(0));
   for (int k = 0; k < N; ++k) {
-    long double binomial = 1;  // C(k, j)
+    Wide binomial = 1;  // C(k, j)
     for (int j = 0; j <= k; ++j) {
-      expanded[j] += fit.mapped[k] * binomial * std::pow(alpha, j) * std::pow(beta, k - j);
+      expanded[j] += Wide(fit.mapped[k]) * binomial * alphaPowers[j] * betaPowers[k - j];
       binomial = binomial * (k - j) / (j + 1);
     }
   }
-  fit.coefficients.assign(expanded.begin(), expanded.end());
+  fit.coefficients.clear();
+  for (const Wide& c : expanded) fit.coefficients.push_back(static_cast<double>(c));
   return fit;
 }
 

@@ -29,7 +29,7 @@ double polynomialAt(const std::vector<double>& coefficients, double t);
 
 // The least-squares polynomial in double, solved on s = (t - center) / halfWidth, which
 // maps the times onto [-1, 1], by column-pivoting Householder QR; the coefficients in t
-// are those of the same polynomial, expanded in long double.
+// are those of the same polynomial, expanded in quadruple precision.
 struct ReferenceFit {
   double center = 0;
   double halfWidth = 1;

@@ -13,8 +13,10 @@
 2. Random inputs, each run by the native program and by its node build in two scratch
    folders that start alike: exit code, standard output and error, and every file must be
    equal to the byte.
-3. Random fits against the exact model of the fit report (fit/tests).
-4. sqrt, sin, ln and exp on random operands, and on operands where the double value of
+3. The study programs (vibcompare, fitview) on the examples, with and without their
+   options: exit code, standard output and error, and every CSV file equal to the byte.
+4. Random fits against the exact model of the fit report (fit/tests).
+5. sqrt, sin, ln and exp on random operands, and on operands where the double value of
    the function lies too close to a midpoint between two reals to decide the rounding, so
    that the wider types decide (quadruple precision is long double in WebAssembly).
 
@@ -271,6 +273,59 @@ def random_cases(count, seed):
     return cases
 
 
+# --- The study programs, native against node -----------------------------------------
+
+def example(path):
+    with open(os.path.join(ROOT, "examples", path), "rb") as f:
+        return f.read()
+
+
+def danv1_made():
+    """danV1.txt as vibextract makes it from vibheun2's result of the example dan.txt."""
+    with tempfile.TemporaryDirectory() as folder:
+        run_in(os.path.join(NATIVE, "sim", "vibheun2"), folder, {"dan.txt": example("sim/dan.txt")}, b"")
+        run_in(os.path.join(NATIVE, "vibextract", "vibextract"), folder, {}, b"", ["rez22.txt"])
+        with open(os.path.join(folder, "danV1.txt"), "rb") as f:
+            return f.read()
+
+
+def study_cases():
+    dan = {"dan.txt": example("sim/dan.txt")}
+    stiff = {"dan.txt": b"0.2 10 0.002 0.001 0.01 0 0.5 0 700\r\n"}
+    fit_v1 = {"danV1.txt": example("fit/danV1.txt")}
+    made = {"danV1.txt": danv1_made()}
+    csv = ["--csv", "rows.csv"]
+    table = [
+        ("vibcompare", dan, []),
+        ("vibcompare", dan, ["--errors", "errors.csv", *csv]),
+        ("vibcompare", dan, ["--steps", "100,200", "--run", "euler:1.7", *csv, "--errors", "e.csv"]),
+        ("vibcompare", stiff, ["--run", "heun:0.013", "--run", "euler:3.25", "--steps", "350,1400", *csv]),
+        ("vibcompare", dan, ["--png", "f.png", *csv]),  # refused where figures are not built
+        ("fitview", fit_v1, ["danV1.txt"]),
+        ("fitview", fit_v1, [*csv, "--coefficients", "c.csv", "danV1.txt"]),
+        ("fitview", made, ["--degree", "9", *csv, "--coefficients", "c.csv", "danV1.txt"]),
+        ("fitview", made, ["--count", "50", "--degree", "15", *csv, "danV1.txt"]),
+        ("fitview", fit_v1, ["--svg", "f.svg", "danV1.txt"]),
+    ]
+    native = {"vibcompare": os.path.join(NATIVE, "vibcompare", "vibcompare"),
+              "fitview": os.path.join(NATIVE, "fitview", "fitview")}
+    return [(f"{program} {' '.join(arguments)}", native[program], os.path.join(NODE, program),
+             files, b"", arguments) for program, files, arguments in table]
+
+
+def compare_study(case):
+    """A case run natively and by node: the same to the byte. A figure option, which the
+    WebAssembly builds cannot draw, is refused there before anything is written."""
+    name, native, node, files, stdin, arguments = case
+    if not any(a in ("--png", "--svg", "--pdf") for a in arguments):
+        return compare(case)[1]
+    with tempfile.TemporaryDirectory() as b:
+        code, _, errors, contents = run_in(node, b, files, stdin, arguments)
+    if code == 0 or set(contents) != set(files) or b"figure" not in errors:
+        return f"{name}: node exit {code}, files {sorted(contents)}, standard error {errors!r}"
+    return None
+
+
 # --- The standard functions, native against node ---------------------------------------
 
 def real6_hex(negative, exponent, fraction):
@@ -355,6 +410,16 @@ def main():
     print(f"  {count - len(differences)} of {count} equal")
     if differences:
         failures.append("random inputs")
+
+    print("== node builds: the study programs on the examples against the native ones")
+    study = study_cases()
+    with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
+        results = list(pool.map(compare_study, study))
+    for d in [d for d in results if d]:
+        print("  " + d[:2000])
+    print(f"  {sum(1 for d in results if not d)} of {len(study)} equal")
+    if any(results):
+        failures.append("study programs")
 
     print("== node builds: random fits against the exact model")
     crosscheck = os.path.join(ROOT, "fit", "tests", "report_crosscheck_test.py")
