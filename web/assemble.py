@@ -33,7 +33,7 @@ EXAMPLES = {
 
 # The page's script, part by part, in this order: each part uses only those before it.
 PAGE_PARTS = ["files.js", "programs.js", "console.js", "plot.js", "section.js", "live.js",
-              "start.js"]
+              "study.js", "start.js"]
 
 PAGE_HEAD = """// The page: one section per program, each run in a fresh instance of its WebAssembly
 // module with its input files in the module's own file system. No framework, no request

@@ -18,6 +18,9 @@ at the size of a phone (390 x 844) and of a laptop (1366 x 768):
   to its place; names unique, labels valid, only new screen lines told;
 - the live study redraws for every change, keeps a slider whose box is emptied, and its
   numbers go into dan.txt of the simulations;
+- the comparison of the step rules gives the native vibcompare's CSV files to the byte, its
+  table of largest errors and a figure drawn; Stop ends it, and it follows the live study;
+- after a fit, its quality is fitview's on the same points, count and degree;
 - a normal run logs no error, requests nothing missing, and everything shipped is loaded.
 
 Usage: browser_test.py   (after scripts/web.sh and the default build)
@@ -608,6 +611,124 @@ class PageCases:
         code, files = native_run(os.path.join(NATIVE, "sim", "vibheun2"),
                                  {"dan.txt": self.example("sim", "dan.txt")})
         self.assertEqual(self.output("vibheun2", "rez22.txt"), files["rez22.txt"])
+
+    # --- The studies -----------------------------------------------------------------
+
+    def drawn_pixels(self, canvas_id):
+        """How many pixels of a canvas are not white, and its panels."""
+        return self.js(f"""
+            const c = document.getElementById('{canvas_id}');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let drawn = 0;
+            for (let i = 0; i < d.length; i += 4) if (d[i] < 250 || d[i+1] < 250 || d[i+2] < 250) ++drawn;
+            return [drawn, c.dataset.panels];""")
+
+    def native_compare(self, dan, arguments):
+        return native_once(("vibcompare", dan, tuple(arguments)), lambda: native_run(
+            os.path.join(NATIVE, "vibcompare", "vibcompare"), {"dan.txt": dan},
+            arguments=[*arguments, "--csv", "compare.csv", "--errors", "errors.csv"]))
+
+    def test_compare_gives_the_native_files_table_and_a_figure(self):
+        dan = self.example("sim", "dan.txt")
+        cases = [  # runs, step counts, their arguments, panels of the figure
+            ("heun:2 heun:0.5 euler:1", "", [], "2"),
+            ("heun:2 heun:0.5 euler:1 euler:1.7", "100,200",
+             ["--run", "heun:2", "--run", "heun:0.5", "--run", "euler:1", "--run", "euler:1.7",
+              "--steps", "100,200"], "3"),
+        ]
+        for runs, steps, arguments, panels in cases:
+            with self.subTest(runs=runs, steps=steps):
+                self.set_file("vibcompare", "dan.txt", dan)
+                self.set_value("vibcompare-runs", runs)
+                self.set_value("vibcompare-steps", steps)
+                self.js("arguments[0].removeAttribute('data-code')", self.by_id("vibcompare-exit"))
+                self.assertEqual(self.run_and_wait("vibcompare"), 0)
+                code, files = self.native_compare(dan, arguments)
+                self.assertEqual(code, 0)
+                for name in ["compare.csv", "errors.csv"]:
+                    self.assertEqual(self.output("vibcompare", name), files[name])
+                table = self.js("""return [...document.querySelectorAll('#vibcompare-errors tbody tr')]
+                    .map((tr) => [...tr.cells].map((td) => td.textContent));""")
+                lines = files["errors.csv"].decode().split("\r\n")
+                header = lines[0].split(",")
+                expected = [[row[header.index(c)] for c in
+                             ["run", "n", "err_y1", "err_y2", "err_V1", "err_V2"]]
+                            for row in (line.split(",") for line in lines[1:] if line)]
+                self.assertEqual(table, expected)
+                drawn, shown_panels = self.drawn_pixels("vibcompare-canvas")
+                self.assertEqual(shown_panels, panels)
+                self.assertGreater(drawn, 2000)
+        self.set_value("vibcompare-runs", "heun:2 heun:0.5 euler:1")
+        self.set_value("vibcompare-steps", "")
+
+    def test_compare_stops_and_follows_the_live_study(self):
+        self.set_file("vibcompare", "dan.txt", LONG_DAN.encode() + b"\r\n")
+        self.set_value("vibcompare-steps", "8000,16000,24000,32767")
+        self.addCleanup(self.set_value, "vibcompare-steps", "")
+        self.by_id("vibcompare-run").click()
+        section = self.by_id("vibcompare")
+        self.wait_for(lambda b: section.get_attribute("data-state") == "running")
+        self.by_id("vibcompare-stop").click()
+        self.assertEqual(self.wait_for_exit("vibcompare"), 255, self.by_id("vibcompare-exit").text + self.by_id("vibcompare-screen").text[-300:])
+        self.assertTrue(self.by_id("vibcompare-run").is_enabled())
+        # Following the live study: its numbers, once they rest, are the comparison's dan.txt.
+        self.set_value("vibcompare-steps", "")
+        self.by_id("vibcompare-live").click()
+        self.addCleanup(lambda: self.by_id("vibcompare-live").is_selected() and self.by_id("vibcompare-live").click())
+        self.js("arguments[0].removeAttribute('data-code')", self.by_id("vibcompare-exit"))
+        self.set_value("live-n-value", "150")
+        self.js("arguments[0].dispatchEvent(new Event('input'))", self.by_id("live-n-value"))
+        self.assertEqual(self.wait_for_exit("vibcompare"), 0)
+        line = self.js("return liveLine()")
+        self.assertTrue(line.endswith(" 150"), line)
+        self.assertEqual(self.by_id("vibcompare-in-dan.txt").get_attribute("value"), line + "\n")
+        code, files = self.native_compare((line + "\r\n").encode(), [])
+        self.assertEqual(self.output("vibcompare", "errors.csv"), files["errors.csv"])
+        self.set_value("live-n-value", "100")
+        self.js("arguments[0].dispatchEvent(new Event('input'))", self.by_id("live-n-value"))
+
+    def extracted_points(self):
+        """danV1.txt as vibextract makes it from vibheun2's result of the example."""
+        def make():
+            _, files = native_run(os.path.join(NATIVE, "sim", "vibheun2"),
+                                  {"dan.txt": self.example("sim", "dan.txt")})
+            _, files = native_run(os.path.join(NATIVE, "vibextract", "vibextract"),
+                                  {"rez22.txt": files["rez22.txt"]}, arguments=["rez22.txt"])
+            return files["danV1.txt"]
+        return native_once("danV1.txt", make)
+
+    def test_a_fit_shows_the_quality_fitview_gives(self):
+        cases = [  # program, its data file, the bytes, count and degree answered
+            ("lsqfitv1", "danV1.txt", self.extracted_points(), 101, 3),
+            ("lsqfitv2", "danV2.txt", self.example("fit", "danV2.txt"), 10, 4),
+        ]
+        for program, name, data, count, degree in cases:
+            with self.subTest(program=program):
+                self.set_file(program, name, data)
+                self.by_id(f"{program}-run").click()
+                screen = self.by_id(f"{program}-screen")
+                self.wait_for_keys(program)
+                screen.send_keys(str(count), Keys.ENTER)
+                self.wait_for(lambda b: "stepen" in screen.text)
+                screen.send_keys(str(degree), Keys.ENTER)
+                self.assertEqual(self.wait_for_exit(program), 0)
+                self.wait_for(lambda b: b.execute_script(
+                    f"return document.querySelectorAll('#{program}-quality tbody tr').length") == 4)
+                shown = self.js(f"""return [...document.querySelectorAll('#{program}-quality tbody tr')]
+                    .map((tr) => [...tr.children].map((c) => c.textContent));""")
+                done = subprocess.run(
+                    [os.path.join(NATIVE, "fitview", "fitview"), "--count", str(count), "--degree",
+                     str(degree), name], capture_output=True, cwd=self.write_folder({name: data}))
+                self.assertEqual(done.returncode, 0)
+                native = done.stdout.decode().split("\r\n")
+                for figure in ["rms residual", "largest |residual|", "R^2"]:
+                    line = next(l for l in native if l.startswith(figure + " "))
+                    self.assertIn([figure, *line[len(figure):].split()], shown)
+                condition = next(l for l in native if l.startswith("condition number"))
+                self.assertIn(["condition number", condition.split(": ")[1].split(" (")[0]], shown)
+                drawn, panels = self.drawn_pixels(f"{program}-fit-canvas")
+                self.assertEqual(panels, "2")
+                self.assertGreater(drawn, 2000)
 
     def test_zz_a_normal_run_logs_no_error_and_loads_what_is_shipped(self):
         # Last in its window: it loads the page again.

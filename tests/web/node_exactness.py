@@ -300,6 +300,7 @@ def study_cases():
         ("vibcompare", dan, ["--errors", "errors.csv", *csv]),
         ("vibcompare", dan, ["--steps", "100,200", "--run", "euler:1.7", *csv, "--errors", "e.csv"]),
         ("vibcompare", stiff, ["--run", "heun:0.013", "--run", "euler:3.25", "--steps", "350,1400", *csv]),
+        ("vibcompare", {"dan.txt": b"1 1 0.098 0.196 0 0 0 0 32767\r\n"}, ["--steps", "16000", *csv]),
         ("vibcompare", dan, ["--png", "f.png", *csv]),  # refused where figures are not built
         ("fitview", fit_v1, ["danV1.txt"]),
         ("fitview", fit_v1, [*csv, "--coefficients", "c.csv", "danV1.txt"]),

@@ -46,6 +46,7 @@ function liveLine() {
 
 function liveChanged() {
   if (!live.runner) return;
+  compareFollowLive();
   if (live.busy) { live.again = true; return; }
   liveRun();
 }
@@ -74,8 +75,14 @@ function useLiveNumbers() {
   for (const sim of SIMULATIONS) {
     replaceInput(sections[sim.name], 'dan.txt', textToBytes(line + '\r\n'), 'the live study\'s numbers');
   }
+  const targets = SIMULATIONS.map((sim) => sim.name);
+  if (sections.vibcompare) {
+    replaceInput(sections.vibcompare, 'dan.txt', textToBytes(line + '\r\n'), 'the live study\'s numbers');
+    targets.push('vibcompare');
+  }
   document.getElementById('live-used').textContent =
-    `dan.txt of ${SIMULATIONS.map((sim) => sim.name).join(', ')} replaced by: ${line}`;
+    `dan.txt of ${targets.join(', ')} replaced by: ${line}`;
+  compareFollowLive();
 }
 
 // The rows of a result table: t y1 y2 V1 V2, each field with 3 decimals (a wide field

@@ -1,9 +1,14 @@
 // The page's programs, from the build's list of them (programs.js: window.vibPrograms, a
 // record a program with its build settings), each shown in the section of its role:
-// the simulations, vibextract, curveplot and the fits, in this order.
+// the simulations, vibextract, curveplot, the fits and the comparison of the step rules,
+// in this order. fitview has no section: it tells each fit's quality in the fit's section.
 const DAMPING_FACTORS = { two: '2', half: '0.5', one: '1' };
 const PLOT_FILES = ['D.txt', 'D2.txt', 'V1.txt', 'V2.txt'];
 const EXTRACTED_FILES = [...PLOT_FILES, 'danV1.txt', 'danV2.txt'];
+// The files the comparison writes (--csv, --errors) and the runs it makes unless told.
+const COMPARE_CSV = 'compare.csv';
+const ERRORS_CSV = 'errors.csv';
+const DEFAULT_RUNS = 'heun:2 heun:0.5 euler:1';
 
 function pageProgram(record) {
   const { name, kind, settings } = record;
@@ -25,6 +30,10 @@ function pageProgram(record) {
     return { name, role: 3, inputs: [settings.DATA_FILE], outputs: [settings.REPORT_FILE],
       dialogue: true, what: 'least-squares polynomial fit, console dialogue' };
   }
+  if (name === 'vibcompare') {
+    return { name, role: 4, inputs: ['dan.txt'], outputs: [COMPARE_CSV, ERRORS_CSV], compare: true,
+      what: 'the step rules and damping factors beside the exact motion' };
+  }
   return null;  // a program the page has no section for
 }
 
@@ -32,6 +41,8 @@ const PROGRAMS = window.vibPrograms.map(pageProgram).filter((p) => p)
   .map((p, order) => ({ ...p, order })).sort((a, b) => a.role - b.role || a.order - b.order);
 const SIMULATIONS = PROGRAMS.filter((p) => p.useResult)
   .map((p) => ({ name: p.name, result: p.useResult }));
+// Programs that serve other sections: fitview, for the fits' quality.
+const HELPERS = window.vibPrograms.map((r) => r.name).filter((name) => name === 'fitview');
 
 // The programs' loaders and code, each a script of its own (wasm/<program>.js).
 window.vibCode = {};
@@ -57,9 +68,9 @@ function wasmBytes(base64) {
 }
 
 async function loadPrograms() {
-  await Promise.all(PROGRAMS.map(async (p) => {
-    await loadScript('wasm/' + p.name + '.js');
-    compiled[p.name] = await WebAssembly.compile(wasmBytes(window.vibCode[p.name].wasm));
+  await Promise.all([...PROGRAMS.map((p) => p.name), ...HELPERS].map(async (name) => {
+    await loadScript('wasm/' + name + '.js');
+    compiled[name] = await WebAssembly.compile(wasmBytes(window.vibCode[name].wasm));
   }));
 }
 

@@ -148,7 +148,8 @@ async function runSection(name, options = {}) {
   s.outputBox.textContent = '';
   const files = {};
   for (const [file, area] of Object.entries(s.inputs)) files[file] = editableToFile(area.value);
-  const args = s.args ? s.args.value.split(/\s+/).filter((a) => a) : [];
+  const args = s.argsOf ? s.argsOf() : s.args ? s.args.value.split(/\s+/).filter((a) => a) : [];
+  if (s.before) s.before();
   const io = {
     started: () => setState(s, true, false),
     screen: (bytes) => s.terminal.write(bytes),
@@ -168,6 +169,7 @@ async function runSection(name, options = {}) {
   s.exit.dataset.code = String(result.code);
   showOutputs(s, result);
   if (s.use) s.use.disabled = result.code !== 0;
+  if (s.after) s.after(result);
   return result;
 }
 

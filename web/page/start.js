@@ -17,8 +17,10 @@ async function start() {
   try {
     for (const p of PROGRAMS) buildSection(p);
     buildLive();
+    buildStudy();
     await loadPrograms();
     for (const p of PROGRAMS) sections[p.name].runner = new ProgramRunner([p.name]);
+    if (HELPERS.includes('fitview')) study.fitRunner = new ProgramRunner(['fitview']);
     live.runner = new ProgramRunner(SIMULATIONS.map((sim) => sim.name));
     performance.mark('programs-loaded');
     const filled = fillExtractInput();
