@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "numtext/runstop.h"
-#include "study/wholefile.h"
+#include "platform/osfile.h"
+#include "platform/wholefile.h"
 
 namespace study {
+
+using platform::Fault;
 
 namespace {
 
@@ -81,10 +84,15 @@ PLINT plotLineStyle(LineStyle style) {
     case LineStyle::dotted:
       return 2;
     case LineStyle::solid:
+    case LineStyle::points:
       break;
   }
   return 1;
 }
+
+// The mark of a curve drawn as points, in the plot and in the legend: a filled circle of
+// PLplot's own symbol font.
+constexpr const char* kPointMark = "#(850)";
 
 // One curve: its runs of points that the axes can show, each as one polyline.
 void drawCurve(const Curve& curve, const Panel& panel, PLINT colour) {
@@ -92,6 +100,12 @@ void drawCurve(const Curve& curve, const Panel& panel, PLINT colour) {
   pllsty(plotLineStyle(curve.style));
   std::vector<PLFLT> xs, ys;
   const auto drawRun = [&] {
+    if (curve.style == LineStyle::points) {
+      if (!xs.empty()) plstring(static_cast<PLINT>(xs.size()), xs.data(), ys.data(), kPointMark);
+      xs.clear();
+      ys.clear();
+      return;
+    }
     if (xs.size() >= 2) plline(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
     if (xs.size() == 1) plpoin(1, xs.data(), ys.data(), 1);
     xs.clear();
@@ -113,18 +127,22 @@ void drawCurve(const Curve& curve, const Panel& panel, PLINT colour) {
 }
 
 void drawLegend(const Panel& panel, PLINT firstColour) {
-  std::vector<PLINT> options, colours, styles, textColours;
-  std::vector<PLFLT> widths;
-  std::vector<const char*> texts;
+  std::vector<PLINT> options, colours, styles, textColours, symbolNumbers;
+  std::vector<PLFLT> widths, symbolScales;
+  std::vector<const char*> texts, symbols;
   for (std::size_t k = 0; k < panel.curves.size(); ++k) {
     const Curve& curve = panel.curves[k];
     if (curve.label.empty()) continue;
-    options.push_back(PL_LEGEND_LINE);
+    const bool points = curve.style == LineStyle::points;
+    options.push_back(points ? PL_LEGEND_SYMBOL : PL_LEGEND_LINE);
     colours.push_back(firstColour + static_cast<PLINT>(k));
     styles.push_back(plotLineStyle(curve.style));
     widths.push_back(1.5);
     textColours.push_back(1);
     texts.push_back(curve.label.c_str());
+    symbolNumbers.push_back(3);
+    symbolScales.push_back(1.0);
+    symbols.push_back(kPointMark);
   }
   if (texts.empty()) return;
   PLFLT width = 0, height = 0;
@@ -132,7 +150,8 @@ void drawLegend(const Panel& panel, PLINT firstColour) {
            PL_POSITION_RIGHT | PL_POSITION_OUTSIDE, 0.015, 0.0, 0.06, 0, 1, 1, 0, 0,
            static_cast<PLINT>(texts.size()), options.data(), 0.8, 0.75, 1.8, 0.0,
            textColours.data(), texts.data(), nullptr, nullptr, nullptr, nullptr, colours.data(),
-           styles.data(), widths.data(), nullptr, nullptr, nullptr, nullptr);
+           styles.data(), widths.data(), colours.data(), symbolScales.data(), symbolNumbers.data(),
+           symbols.data());
 }
 
 void drawPanel(const Panel& panel, PLINT firstColour) {
@@ -160,7 +179,7 @@ void drawPanel(const Panel& panel, PLINT firstColour) {
 // suite's file layer, and the first fault is kept (PLplot closes the stream itself and
 // does not look at the result).
 struct Sink {
-  FileHandle handle = platform::kNoHandle;
+  platform::FileHandle handle = platform::kNoHandle;
   Fault fault = Fault::none;
 };
 
@@ -180,14 +199,14 @@ int sinkClose(void* /*cookie*/) { return 0; }
 struct Drawing {
   std::string program;
   std::string name;
-  WholeFile* file = nullptr;
+  platform::WholeFile* file = nullptr;
 };
 Drawing* current = nullptr;
 
 // PLplot ends the process on an error of its own; this stops the run as the suite does.
 int stopInsidePlotting(const char* message) {
   if (current == nullptr) return 1;
-  current->file->discard();
+  current->file->abandon();
   numtext::refuseRun(current->program,
                      "cannot write " + current->name +
                          ": the plotting library stops: " + std::string(message ? message : ""),
@@ -212,15 +231,18 @@ bool figuresBuilt() { return true; }
 
 void writeFigure(std::string_view program, const Figure& figure, FigureFormat format,
                  const std::string& name) {
-  WholeFile file;
+  platform::WholeFile file;
+  platform::FileHandle handle = platform::kNoHandle;
   const auto stop = [&](Fault fault) {
-    file.discard();
+    if (handle != platform::kNoHandle) platform::osClose(handle);
+    file.abandon();
     numtext::refuseRun(program, "cannot write " + name + ": " + numtext::faultCauseText(fault),
                        fault);
   };
-  Fault fault = file.create(name);
+  Fault fault = file.begin(name);
+  if (fault == Fault::none) fault = platform::osCreate(file.path(), handle);
   if (fault != Fault::none) stop(fault);
-  Sink sink{file.handle()};
+  Sink sink{handle};
   cookie_io_functions_t functions{};
   functions.write = sinkWrite;
   functions.close = sinkClose;
@@ -260,7 +282,9 @@ void writeFigure(std::string_view program, const Figure& figure, FigureFormat fo
 
   // The device has closed the stream, so every byte has been passed on or has failed.
   if (sink.fault != Fault::none) stop(sink.fault);
-  fault = file.commit();
+  fault = platform::osClose(handle);
+  handle = platform::kNoHandle;
+  if (fault == Fault::none) fault = file.commit();
   if (fault != Fault::none) stop(fault);
 }
 

@@ -2,9 +2,9 @@
 # Checks the Debian package: unpacked into a scratch root (dpkg -x), every program there
 # runs on examples/ and writes what the tested build writes (curveplot's picture also the
 # README's picture, pixel for pixel); the manual pages render
-# without a warning; Depends names exactly the packages of the libraries curveplot and
-# vibcompare link, the font package and PLplot's cairo driver; files are root's with
-# modes 0755/0644; lintian finds nothing but the licence.
+# without a warning; Depends names exactly the packages of the libraries curveplot,
+# vibcompare and fitview link, the font package and PLplot's cairo driver; files are
+# root's with modes 0755/0644; lintian finds nothing but the licence.
 #   tests/package/package_test.sh DEB [REFERENCE_BUILD]   (default: build/default of this tree)
 set -euo pipefail
 # (No pipe here ends its reader early: a writer stopped by SIGPIPE would fail the pipe.)
@@ -15,6 +15,7 @@ reference=$(realpath "${2:-$src/build/default}")
 [ -f "$reference/programs" ] || { echo "no list of programs in $reference" >&2; exit 1; }
 mapfile -t programs < <(awk '{print $1}' "$reference/programs")
 mapfile -t console_programs < <(awk '$2 == "console" {print $1}' "$reference/programs")
+mapfile -t graphics_programs < <(awk '$2 == "graphics" {print $1}' "$reference/programs")
 font=/usr/share/hershey-fonts/scriptc.jhf
 
 work=$(mktemp -d)
@@ -52,12 +53,12 @@ installed=$(cd "$root/usr/bin" && ls | sort)
 [ -f "$root/usr/share/doc/vibsuite/README.md" ] || fail "no README in usr/share/doc/vibsuite"
 [ -f "$root/usr/share/doc/vibsuite/model.md" ] || fail "no model.md in usr/share/doc/vibsuite"
 
-step "Depends: the packages of curveplot's and vibcompare's libraries, the font, the driver"
-# Each library curveplot and vibcompare need, found as the loader finds it, and the package
-# that owns it (under either name, as merged /usr registers some files under /lib); and
-# the cairo driver that PLplot loads for vibcompare's figures.
+step "Depends: the packages of the shared programs' libraries, the font, the driver"
+# Each library the graphics programs need (curveplot, vibcompare, fitview), found as the
+# loader finds it, and the package that owns it (under either name, as merged /usr
+# registers some files under /lib); and the cairo driver that PLplot loads for their figures.
 expected=(hershey-fonts-data plplot-driver-cairo)
-for lib in $(for p in curveplot vibcompare; do readelf -d "$root/usr/bin/$p"; done |
+for lib in $(for p in "${graphics_programs[@]}"; do readelf -d "$root/usr/bin/$p"; done |
              sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u); do
   path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !found {print $NF; found = 1}')
   real=$(realpath "$path")
@@ -98,10 +99,13 @@ scale=$(($(identify -format %w "$readme_picture") / 640))
 run_both plot curveplot /dev/null --png plot.png --scale "$scale"
 run_both fit lsqfitv1 "$src/examples/fit/answersV1.txt"
 run_both fit lsqfitv2 "$src/examples/fit/answersV2.txt"
+run_both fit fitview /dev/null --degree 1 --coefficients c.csv --csv points.csv --png fit.png \
+  --svg fit.svg danV1.txt
 diff -r "$work/tested" "$work/installed" > "$work/diff" ||
   fail "the installed programs write other files: $(head -n 20 "$work/diff")"
 for f in sim/rez22.txt sim/rez205.txt sim/rez1.txt sim/D.txt sim/danV2.txt sim/rows.csv \
-         sim/errors.csv fit/rezV1.txt fit/rezV2.txt plot/plot.png; do
+         sim/errors.csv fit/rezV1.txt fit/rezV2.txt plot/plot.png fit/c.csv fit/points.csv \
+         fit/fit.png fit/fit.svg; do
   [ -s "$work/installed/$f" ] || fail "$f was not written"
 done
 differing=$(compare -metric AE "$readme_picture" "$work/installed/plot/plot.png" null: 2>&1) || true
