@@ -52,9 +52,8 @@ void setProgramName(std::string_view name) { platform::setProgramName(name); }
 std::string_view programName() { return platform::messageName(); }
 
 void faultStop(Fault code, SourcePlace where) {
-  // A place without words of its own: the group's. Without a group nothing is said here: a
-  // program that explains its stops in its own way does so (the six always have words).
-  if (innermost != nullptr) errorLine(innermost->why()(code));
+  // A place without words of its own: the group's, else the cause as the code names it.
+  errorLine(innermost != nullptr ? innermost->why()(code) : faultCauseText(code));
   stop(code, where);
 }
 

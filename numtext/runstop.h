@@ -102,7 +102,7 @@ std::string_view programName();
 
 // Writes "Runtime error NNN at SSSS:OOOO." (CR LF) on standard output and ends the run
 // with the code as exit code. SSSS numbers the source file, OOOO is the line. Before it,
-// the explanation on standard error: `why`, else the innermost Explaining, else none.
+// the explanation on standard error: `why`, else the innermost Explaining.
 [[noreturn]] void faultStop(Fault code, SourcePlace where = SourcePlace::current());
 [[noreturn]] void faultStop(Fault code, const Explain& why,
                             SourcePlace where = SourcePlace::current());

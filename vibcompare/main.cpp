@@ -10,7 +10,6 @@
 // --csv writes every table row of the runs and of the exact motion, --errors the largest
 // errors, --png, --svg and --pdf the figure; each file is written whole under its name.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -297,12 +296,8 @@ void checkWritable(const std::string& option, const std::string& file) {
 
 // --- The input ------------------------------------------------------------------------
 
-constexpr std::array<std::string_view, 9> kInputNames = {"m1",  "m2",  "d1",  "d2", "y10",
-                                                         "y20", "V10", "V20", "n"};
-
-// The file checked token by token, so that a bad number is named with its file; then read
-// in one statement by the simulations' own reader. A bad number is left for that reader to
-// meet, so that the run stops with the very line the simulations give for the file.
+// Read in one statement by the simulations' own reader, so that a bad number stops the run
+// with the very words and message line the simulations give for the file.
 SimInput readDanFile(const std::string& file) {
   TextFile dan;
   openRead(dan, file);
@@ -310,23 +305,6 @@ SimInput readDanFile(const std::string& file) {
     const Fault code = pendingIoFault;
     refuse(code, "cannot read " + file + ": " + faultCauseText(code));
   }
-  for (std::size_t k = 0; k < kInputNames.size(); ++k) {
-    if (k + 1 < kInputNames.size()) {
-      readReal(dan);
-    } else {
-      readInteger(dan);
-    }
-    if (pendingIoFault != Fault::none) {
-      // The reader below meets it again and stops, naming the file, the line, the value
-      // and the token.
-      pendingIoFault = Fault::none;
-      break;
-    }
-  }
-  closeFile(dan);
-  ioCheck([&](Fault code) { return inputFileWords(file, code, "m1 m2 d1 d2 y10 y20 V10 V20 n"); });
-  openRead(dan, file);
-  ioCheck([&](Fault code) { return inputFileWords(file, code, "m1 m2 d1 d2 y10 y20 V10 V20 n"); });
   const SimInput input = readInput(dan);
   closeFile(dan);
   ioCheck([&](Fault code) { return inputFileWords(file, code, "m1 m2 d1 d2 y10 y20 V10 V20 n"); });

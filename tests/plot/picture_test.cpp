@@ -244,7 +244,8 @@ TEST(PictureNameTest, AFifoTakesThePicture) {
   EXPECT_EQ(filesIn(dir), plotFilesAnd({"plot.png"}));
 }
 
-// Run as nobody when the tests run as root, whose rights the permission bits do not stop.
+// Run as nobody when the tests run as root, whose rights the permission bits do not stop;
+// nobody runs a copy of the program, as the build folder may be closed to others.
 TEST(PictureNameTest, AFileThatMayNotBeWrittenIsRefused) {
   ScratchDir dir;
   copyExamples(dir);
@@ -252,9 +253,20 @@ TEST(PictureNameTest, AFileThatMayNotBeWrittenIsRefused) {
   dir.write("plot.png", "earlier");
   fs::permissions(dir / "plot.png",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const RunResult run = picture(dir, {"--png", "plot.png"}, [] {
+  ScratchDir bin;
+  fs::permissions(bin.path(), fs::perms::all);
+  const fs::path program = bin / "curveplot";
+  fs::copy_file(testsupport::programPath("curveplot"), program);
+  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  RunOptions options;
+  options.arguments = {"--png", "plot.png"};
+  options.closedInput = true;
+  options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
+  options.inChild = [] {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(98);
-  });
+  };
+  const RunResult run = testsupport::runProgram(program, dir.path(), options);
   EXPECT_EQ(run.exitCode, 5);
   EXPECT_EQ(run.errors, "curveplot: cannot write plot.png: access denied (5)\n");
   EXPECT_EQ(dir.read("plot.png"), "earlier");

@@ -376,8 +376,8 @@ const Refusal kRefusals[] = {
      {},
      "1 1 0.098 0.196 0 0 0 0 100.0\r\n",
      106,
-     "vibcompare: dan.txt line 1: n is '100.0', not a whole number; n is the number of steps, 1 "
-     "to 32767\n"},
+     "vibcompare: dan.txt line 1: n is '100.0', not a whole number; n is the number of steps, "
+     "1 to 32767\n"},
     {"CsvFolderMissing",
      {"--csv", "none/rows.csv"},
      "",
