@@ -23,9 +23,6 @@ int consoleWrite(std::string_view text);
 // at once; 0, or the errno of the write that failed.
 int standardOutputWrite(std::string_view text);
 
-// The name the program was started by, without its folder.
-std::string_view programName();
-
 // A message line for standard error, written as given.
 void errorWrite(std::string_view text);
 

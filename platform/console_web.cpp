@@ -5,7 +5,6 @@
 // waits for the page without blocking it (the module is built with Asyncify). The end of
 // a run ends the module with its exit code, which the page shows.
 #include <emscripten.h>
-#include <errno.h>
 #include <unistd.h>
 
 #include "platform/console.h"
@@ -51,8 +50,6 @@ int consoleWrite(std::string_view text) {
   followCursor(cursor, text, kScreenColumns);
   return 0;
 }
-
-std::string_view programName() { return program_invocation_short_name; }
 
 int standardOutputWrite(std::string_view text) { return consoleWrite(text); }
 
