@@ -384,7 +384,10 @@ void startRun() {
 
 void ioCheck(const Explain& why, SourcePlace where) {
   endStatement();
-  if (pendingIoFault == Fault::none) return;
+  if (pendingIoFault == Fault::none) {
+    platform::pollBreak();
+    return;
+  }
   if (screenLost) {
     platform::errorLine("cannot write standard output: " + faultCauseText(pendingIoFault));
     faultStop(pendingIoFault, "", where);

@@ -232,4 +232,6 @@ void clearScreen() {
 
 bool inputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
+void pollBreak() {}
+
 }  // namespace platform

@@ -73,6 +73,12 @@ class StopHold {
 // Ends the run as Ctrl-Break does: exit hook, terminal restored, exit code breakSignal.
 [[noreturn]] void breakExit();
 
+// Called at the end of every statement: a break asked for while the program computes
+// ends the run here as breakExit does. In the page the Stop button asks for it (the page
+// cannot interrupt a computation); natively the break signal ends the run at once, and
+// this does nothing.
+void pollBreak();
+
 // Ends the process with `code` as exit code: the exit hook, then `lastLine` on standard
 // output, the terminal restored.
 [[noreturn]] void exitProcess(Fault code, std::string_view lastLine = {});
