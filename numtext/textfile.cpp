@@ -362,7 +362,21 @@ void writeInteger(TextFile& file, std::int32_t n, int width) {
 }
 
 void writeReal(TextFile& file, Real6 x, int width, int decimals) {
-  putField(file, fieldText(x, decimals).view(), width);
+  const RoundedField field = roundedField(x, decimals);
+  const int padding = std::max(0, width - field.length);
+  // A field that fits in the room left in the buffer, without filling it, is written
+  // there at once, its digits straight from the number.
+  if (pendingIoFault == 0 && file.mode == FileMode::writing &&
+      padding + field.length < TextFile::kBufferSize - file.position) {
+    char* at = reinterpret_cast<char*>(file.buffer.data() + file.position);
+    for (int i = 0; i < padding; ++i) at[i] = ' ';
+    writeFieldText(field, at + padding + field.length);
+    file.position += padding + field.length;
+    return;
+  }
+  char text[64];
+  writeFieldText(field, text + field.length);
+  putField(file, std::string_view(text, static_cast<std::size_t>(field.length)), width);
 }
 
 void writeLineEnd(TextFile& file) { put(file, "\r\n"); }
