@@ -42,7 +42,6 @@ using numtext::writeText;
 using numtext::operator""_r;
 
 // --- Build settings ------------------------------------------------------------------
-
 enum class StepRule { euler, heun };
 enum class Damping { two, half, one };
 
@@ -53,30 +52,28 @@ constexpr std::string_view kProgramName = VIB_PROGRAM_NAME;
 constexpr std::string_view kVersion = VIB_VERSION;
 
 // --- Records and tables --------------------------------------------------------------
+struct SimState {  // row i of the tables
 
-// Row i of the tables.
-struct SimState {
   Real6 t, y1, y2, V1, V2;
 };
 
-// The run constants, fixed before the first step.
+// The run constants, fixed before the first step; with Tmax / 2 and m1 * g, as the
+// acceleration of mass 1 forms them.
 struct SimConstants {
   Real6 m1, m2, g, k1, k2, c, omega, Tmax, h;
+  Real6 halfTmax, m1g;
 };
 
-// The input record of dan.txt; n is the low 16 bits of its number.
-struct SimInput {
+struct SimInput {  // the input record of dan.txt; n is the low 16 bits of its number
   Real6 m1, m2, d1, d2, y10, y20, V10, V20;
   std::int16_t n;
 };
 
-// The largest absolute values of the four state columns.
-struct Maxima {
+struct Maxima {  // the largest absolute values of the four state columns
   Real6 y1, y2, V1, V2;
 };
 
-// What a step rule gives for row i+1; the driver sets t itself.
-struct StepResult {
+struct StepResult {  // what a step rule gives for row i+1; the driver sets t itself
   Real6 y1, V1, y2, V2;
 };
 
@@ -84,34 +81,37 @@ struct StepResult {
 constexpr std::int32_t kLastRow = 32767 + 2;
 
 SimState row[kLastRow + 1];  // numbered from 1; entry 0 is not used
-
 // --- Equations of motion -------------------------------------------------------------
-
+// The forces of spring 1, -k1 * (y1 - y2), and of the damper, (V1 - V2) * c, in one state:
+// both accelerations use them; accel1 forms them, in the order of its formula.
+struct Forces {
+  Real6 spring, damper;
+};
 // Acceleration of mass 1. The force acts while t is strictly below Tmax / 2.
-Real6 accel1(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 t, const SimConstants& sim) {
-  if (sim.Tmax / 2_r > t) {
-    return (((-sim.k1 * (y1 - y2)) - ((V1 - V2) * sim.c)) +
-            ((sim.m1 * sim.g) * sin(sim.omega * t))) /
+Real6 accel1(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 t, const SimConstants& sim, Forces& f) {
+  if (sim.halfTmax > t) {
+    return (((f.spring = -sim.k1 * (y1 - y2)) - (f.damper = (V1 - V2) * sim.c)) +
+            (sim.m1g * sin(sim.omega * t))) /
            sim.m1;
   }
-  return ((-sim.k1 * (y1 - y2)) - ((V1 - V2) * sim.c)) / sim.m1;
+  return ((f.spring = -sim.k1 * (y1 - y2)) - (f.damper = (V1 - V2) * sim.c)) / sim.m1;
 }
 
-// Acceleration of mass 2; it does not depend on t.
-Real6 accel2(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 /*t*/, const SimConstants& sim) {
-  return ((((y1 - y2) * sim.k1) + ((V1 - V2) * sim.c)) - (sim.k2 * y2)) / sim.m2;
+// Acceleration of mass 2 (not depending on t); (y1 - y2) * k1 is -spring exactly.
+Real6 accel2(const Forces& f, Real6 y2, const SimConstants& sim) {
+  return (((-f.spring) + f.damper) - (sim.k2 * y2)) / sim.m2;
 }
 
 // --- Step rules ----------------------------------------------------------------------
-
 // Explicit Euler: every new value from row i alone.
 StepResult eulerStep(const SimState& r, const SimConstants& sim) {
   const Real6 h = sim.h;
   StepResult next;
+  Forces f;
   next.y1 = (h * r.V1) + r.y1;
-  next.V1 = (accel1(r.y1, r.y2, r.V1, r.V2, r.t, sim) * h) + r.V1;
+  next.V1 = (accel1(r.y1, r.y2, r.V1, r.V2, r.t, sim, f) * h) + r.V1;
   next.y2 = (h * r.V2) + r.y2;
-  next.V2 = (accel2(r.y1, r.y2, r.V1, r.V2, r.t, sim) * h) + r.V2;
+  next.V2 = (accel2(f, r.y2, sim) * h) + r.V2;
   return next;
 }
 
@@ -120,10 +120,10 @@ StepResult eulerStep(const SimState& r, const SimConstants& sim) {
 // velocity and the predicted one (formed as (V + V) + a * h, not from the prediction).
 StepResult heunStep(const SimState& r, const SimConstants& sim) {
   const Real6 h = sim.h;
-
+  Forces f;  // of row i, then of the predicted state
   // 1. Accelerations at row i.
-  const Real6 a1 = accel1(r.y1, r.y2, r.V1, r.V2, r.t, sim);
-  const Real6 a2 = accel2(r.y1, r.y2, r.V1, r.V2, r.t, sim);
+  const Real6 a1 = accel1(r.y1, r.y2, r.V1, r.V2, r.t, sim, f);
+  const Real6 a2 = accel2(f, r.y2, sim);
 
   // 2. Predicted state.
   const Real6 y1p = (h * r.V1) + r.y1;
@@ -133,8 +133,8 @@ StepResult heunStep(const SimState& r, const SimConstants& sim) {
   const Real6 tp = r.t + h;
 
   // 3. Accelerations at the predicted state.
-  const Real6 a1p = accel1(y1p, y2p, V1p, V2p, tp, sim);
-  const Real6 a2p = accel2(y1p, y2p, V1p, V2p, tp, sim);
+  const Real6 a1p = accel1(y1p, y2p, V1p, V2p, tp, sim, f);
+  const Real6 a2p = accel2(f, y2p, sim);
 
   // 4. The new row.
   StepResult next;
@@ -195,11 +195,11 @@ SimConstants deriveConstants(const SimInput& in) {
   sim.c = dampingCoefficient(in.m1, in.m2, in.d1, in.d2, g, sim.omega);
   const Real6 T1 = sqrt(in.m1 / sim.k1) * 6.28_r;
   const Real6 T2 = sqrt(in.m2 / sim.k2) * 6.28_r;
-  if (T1 > T2) {
-    sim.Tmax = 3_r * T1;
-  } else {
-    sim.Tmax = 3_r * T2;
-  }
+  sim.Tmax = T1 > T2 ? 3_r * T1 : 3_r * T2;  // three times the longer period
+  // Tmax / 2 and m1 * g for the acceleration of mass 1. Neither can fault: a half is
+  // exact, and m1 * g has been formed for k1 already.
+  sim.halfTmax = sim.Tmax / 2_r;
+  sim.m1g = in.m1 * g;
   sim.h = sim.Tmax / Real6::fromInteger(in.n);
   return sim;
 }
