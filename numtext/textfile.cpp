@@ -41,6 +41,7 @@ struct Output {
   std::uint8_t* held = nullptr;  // full blocks in reserved space, kReserveSize bytes
 };
 Output outputs[kMaxOutputs];
+int slotsUsed = 0;  // the outputs from slotsUsed on have never held a file
 // Apart from the records, so that a run touches only the pages it fills.
 std::uint8_t heldBlocks[kMaxOutputs][kReserveSize];
 
@@ -154,19 +155,29 @@ bool readable(TextFile& file) {
   return true;
 }
 
+// A token: at most kRealTokenLimit characters.
+struct Token {
+  char text[kRealTokenLimit];
+  std::size_t length = 0;
+  std::string_view view() const { return {text, length}; }
+};
+
 // Passes over blanks and control characters (not Ctrl-Z), then collects up to `limit`
 // characters above 32. An empty token means the end of the file or a Ctrl-Z.
-std::string readToken(TextFile& file, std::size_t limit) {
-  std::string token;
+Token readToken(TextFile& file, std::size_t limit) {
+  Token token;
   int ch;
   while ((ch = peek(file)) != kEnd && ch <= 32 && ch != kCtrlZ) ++file.position;
   if (ch == kEnd && file.kind == FileKind::keyboard && pendingIoFault == 0) {
     // The question waits for a number and no more lines can come: end as a break does.
     platform::breakExit();
   }
-  while (token.size() < limit && (ch = peek(file)) != kEnd && ch > 32) {
-    token += static_cast<char>(ch);
-    ++file.position;
+  // The characters of the token that the buffer holds, then those of the next filling.
+  while (token.length < limit && peek(file) != kEnd) {
+    while (token.length < limit && file.position < file.count && file.buffer[file.position] > 32) {
+      token.text[token.length++] = static_cast<char>(file.buffer[file.position++]);
+    }
+    if (file.position < file.count) break;  // the token ends before a blank or control
   }
   return token;
 }
@@ -275,7 +286,10 @@ void open(TextFile& file, std::string_view name, FileMode mode) {
     return;
   }
   file.mode = mode;
-  if (outputSlot >= 0) outputs[outputSlot] = Output{.file = &file, .held = heldBlocks[outputSlot]};
+  if (outputSlot >= 0) {
+    outputs[outputSlot] = Output{.file = &file, .held = heldBlocks[outputSlot]};
+    slotsUsed = std::max(slotsUsed, outputSlot + 1);
+  }
 }
 
 }  // namespace
@@ -315,9 +329,9 @@ void closeFile(TextFile& file) {
 
 Real6 readReal(TextFile& file) {
   if (!readable(file)) return Real6();
-  const std::string token = readToken(file, kRealTokenLimit);
-  if (token.empty()) return Real6();
-  const std::optional<Real6> value = convertRealToken(token);
+  const Token token = readToken(file, kRealTokenLimit);
+  if (token.length == 0) return Real6();
+  const std::optional<Real6> value = convertRealToken(token.view());
   if (!value) {
     record(Fault::badNumber);
     return Real6();
@@ -327,9 +341,9 @@ Real6 readReal(TextFile& file) {
 
 std::int32_t readInteger(TextFile& file) {
   if (!readable(file)) return 0;
-  const std::string token = readToken(file, kIntegerTokenLimit);
-  if (token.empty()) return 0;
-  const std::optional<std::int32_t> value = convertIntegerToken(token);
+  const Token token = readToken(file, kIntegerTokenLimit);
+  if (token.length == 0) return 0;
+  const std::optional<std::int32_t> value = convertIntegerToken(token.view());
   if (!value) {
     record(Fault::badNumber);
     return 0;
@@ -385,7 +399,8 @@ namespace {
 
 // Marks the text written so far as the end of a statement; passes screen text on.
 void endStatement() {
-  for (const Output& output : outputs) {
+  for (int slot = 0; slot < slotsUsed; ++slot) {
+    const Output& output = outputs[slot];
     if (output.file != nullptr) output.file->completed = output.file->position;
   }
   passOn(screen());
