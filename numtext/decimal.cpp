@@ -45,15 +45,14 @@ UnitScaled unitScaled(Real6 x) {
   int c = floorDiv(77 * a + 5, 256);
   if (c == -39) c = -38;
 
-  // 2. v = |x| * 10^-c, the power formed from the table.
+  // 2. v = |x| * 10^-c, the power formed from the table (10^0 = 1: v = |x|).
   Fault unused = Fault::none;
   const Real6 p = powerOfTen(c < 0 ? -c : c);
-  Real6 v = c <= 0 ? multiply(abs(x), p, unused) : divide(abs(x), p, unused);
+  Real6 v = c == 0 ? abs(x) : c < 0 ? multiply(abs(x), p, unused) : divide(abs(x), p, unused);
 
-  // 3. Bring v to 1 or more.
-  constexpr Real6 kOne = Real6::fromInteger(1);
+  // 3. Bring v to 1 or more (below 1 its exponent is below the bias).
   constexpr Real6 kTen = Real6::fromInteger(10);
-  if (v < kOne) {
+  if (v.exponent() < Real6::kBias) {
     v = multiply(v, kTen, unused);
     --c;
   }
@@ -182,6 +181,19 @@ void writeFieldText(const RoundedField& field, char* end) {
   // From the last digit back: the decimals, the point, the integer part (at least one
   // digit); the number is the shown digits followed by `zeros` digits '0'.
   std::uint64_t shown = field.shown;
+  if (field.zeros == 0) {  // as a rule: the number is the shown digits
+    for (int i = 0; i < field.decimals; ++i) {
+      *--end = static_cast<char>('0' + shown % 10);
+      shown /= 10;
+    }
+    if (field.decimals > 0) *--end = '.';
+    do {
+      *--end = static_cast<char>('0' + shown % 10);
+      shown /= 10;
+    } while (shown != 0);
+    if (field.negative) *--end = '-';
+    return;
+  }
   int zeros = field.zeros;
   auto nextDigit = [&]() {
     if (zeros > 0) {
