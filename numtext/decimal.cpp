@@ -182,15 +182,29 @@ void writeFieldText(const RoundedField& field, char* end) {
   // digit); the number is the shown digits followed by `zeros` digits '0'.
   std::uint64_t shown = field.shown;
   if (field.zeros == 0) {  // as a rule: the number is the shown digits
-    for (int i = 0; i < field.decimals; ++i) {
+    // Two digits at a time from the table of pairs, the last digit first.
+    auto putPair = [&end](std::uint64_t pair) {
+      end -= 2;
+      end[0] = kDigitPairs[2 * pair];
+      end[1] = kDigitPairs[2 * pair + 1];
+    };
+    const int decimals = field.decimals;
+    int i = 0;
+    for (; i + 2 <= decimals; i += 2) {
+      putPair(shown % 100);
+      shown /= 100;
+    }
+    if (i < decimals) {
       *--end = static_cast<char>('0' + shown % 10);
       shown /= 10;
     }
-    if (field.decimals > 0) *--end = '.';
-    do {
-      *--end = static_cast<char>('0' + shown % 10);
-      shown /= 10;
-    } while (shown != 0);
+    if (decimals > 0) *--end = '.';
+    for (; shown >= 100; shown /= 100) putPair(shown % 100);
+    if (shown >= 10) {
+      putPair(shown);
+    } else {
+      *--end = static_cast<char>('0' + shown);
+    }
     if (field.negative) *--end = '-';
     return;
   }
