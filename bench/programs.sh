@@ -13,6 +13,10 @@ build=$(cd "${1:?build folder}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python=$(cat "$build/python-interpreter")
+# GNU time, the program (not the shell's keyword), for the peak memory.
+gnu_time=$(type -P time) || { echo "programs.sh: GNU time is not on the PATH (Debian: time)" >&2; exit 1; }
+# valgrind, for the instruction counts.
+valgrind=$(type -P valgrind) || { echo "programs.sh: valgrind is not on the PATH (Debian: valgrind)" >&2; exit 1; }
 
 mkdir -p "$work/n199" "$work/n32767" "$work/fit16" "$work/fit32767" "$work/peer32767" \
   "$work/chars32767"
@@ -54,9 +58,9 @@ for entry in "${cases[@]}"; do
   labels+=("$label")
   commands+=("cd $dir && $program < $input > /dev/null")
   # shellcheck disable=SC2086  # the command may carry an argument
-  memory+=("$(cd "$dir" && /usr/bin/time -f '%M' $program < "$input" 2>&1 >/dev/null | tail -n 1)")
+  memory+=("$(cd "$dir" && "$gnu_time" -f '%M' $program < "$input" 2>&1 >/dev/null | tail -n 1)")
   if [[ $program == "$build"/* ]]; then  # the native programs; not python
-    instructions+=("$(cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+    instructions+=("$(cd "$dir" && "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null \
       "$program" < "$input" 2>&1 >/dev/null | sed -n 's/.*Collected : //p')")
   else
     instructions+=(0)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds every program to WebAssembly from the same sources, into build/web/:
-#   build/web/site/            the page: index.html, its script and style, the modules
+# Builds every program made with WEB (suite_program) to WebAssembly from the same sources,
+# into build/web/:
+#   build/web/site/            the page: index.html, its script and style, the modules, and
+#                              programs.js, the list of its programs
 #   build/web/node/<program>   the program run by node on the current folder's files
 # With --serve, then serves the page on 127.0.0.1 (port 8013, or the one given after it).
 # The node programs behave like the native ones: the same files, standard output and exit
@@ -10,10 +12,15 @@ cd "$(dirname "$0")/.."
 root=$PWD
 scripts/install-deps.sh
 
-# Debian's emscripten runs its JavaScript optimizer with node's Debian modules.
-export NODE_PATH=/usr/share/nodejs
+# Debian's emscripten runs its JavaScript optimizer with node's module acorn, from the
+# folder where Debian's node-acorn put it.
+acorn=$( { dpkg-query -L node-acorn 2>/dev/null || true; } | sed -n 's|/acorn/package.json$||p')
+if [ -z "$acorn" ]; then
+  echo "web.sh: node's module acorn is missing (Debian: node-acorn, which emscripten needs)" >&2
+  exit 1
+fi
+export NODE_PATH=${acorn%%$'\n'*}
 web=build/web
-programs=(vibheun2 vibheun05 vibeuler1 lsqfitv2 lsqfitv1 curveplot vibextract)
 
 build_variant() {
   local variant=$1
@@ -29,10 +36,17 @@ module_of() {
   find "$web/cmake-$1" -name "$2.js" -not -path '*/CMakeFiles/*' | head -n 1
 }
 
-# Builds a variant and copies each program's module (.js and .wasm) into a folder.
+# The programs built to WebAssembly, from the list in a variant's build folder.
+programs_of() {
+  awk '$4 == "web" {print $1}' "$web/cmake-$1/programs"
+}
+
+# Builds a variant, sets `programs` to its programs, and copies each one's module (.js and
+# .wasm) into a folder.
 build_modules() {
   local variant=$1 folder=$2
   build_variant "$variant"
+  mapfile -t programs < <(programs_of "$variant")
   mkdir -p "$folder"
   for program in "${programs[@]}"; do
     module=$(module_of "$variant" "$program")
@@ -54,9 +68,12 @@ done
 
 echo "== WebAssembly: the page"
 build_modules site "$web/site/wasm"
-python3 web/assemble.py "$web/site" "${programs[@]}"
+cp "$web/cmake-site/programs.js" "$web/site/"
+# The python3 of the builds (python-interpreter, found by CMake).
+python=$(cat "$web/cmake-site/python-interpreter")
+"$python" web/assemble.py "$web/site" "${programs[@]}"
 echo "The page: $root/$web/site/index.html (it also works opened as a file)"
 
 if [ "${1:-}" = "--serve" ]; then
-  exec python3 web/serve.py "$web/site" "${2:-8013}"
+  exec "$python" web/serve.py "$web/site" "${2:-8013}"
 fi

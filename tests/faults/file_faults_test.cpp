@@ -163,9 +163,9 @@ struct Program {
 
 const fs::path kExamples = kSource / "examples";
 
-Program simulation(const std::string& name, const fs::path& path, const std::string& output) {
+Program simulation(const std::string& name, const std::string& output) {
   return Program{.name = name,
-                 .path = testsupport::programUnderTest(name, path),
+                 .path = testsupport::programPath(name),
                  .source = kSource / "sim/simulation.cpp",
                  .inputs = {{"dan.txt", kExamples / "sim/dan.txt"}},
                  .output = output,
@@ -185,12 +185,11 @@ Program simulation(const std::string& name, const fs::path& path, const std::str
                  .limitsOpenFilesItself = false};
 }
 
-Program fit(const std::string& name, const fs::path& path, const std::string& data,
-            const std::string& report) {
+Program fit(const std::string& name, const std::string& data, const std::string& report) {
   // The same three points for both builds.
   return Program{
       .name = name,
-      .path = testsupport::programUnderTest(name, path),
+      .path = testsupport::programPath(name),
       .source = kSource / "fit/lsqfit.cpp",
       .inputs = {{data, kExamples / "fit/danV1.txt"}},
       .output = report,
@@ -215,7 +214,7 @@ Program curveplot() {
   const Statement readAt = {"void readPlotFile(", "ioCheck()"};
   return Program{
       .name = "curveplot",
-      .path = testsupport::programUnderTest("curveplot", CURVEPLOT),
+      .path = testsupport::programPath("curveplot"),
       .source = kSource / "plot/plot.cpp",
       .inputs = {{"D.txt", kExamples / "plot/D.txt"},
                  {"D2.txt", kExamples / "plot/D2.txt"},
@@ -236,12 +235,9 @@ Program curveplot() {
 }
 
 const std::vector<Program> kPrograms = {
-    simulation("vibheun2", VIBHEUN2, "rez22.txt"),
-    simulation("vibheun05", VIBHEUN05, "rez205.txt"),
-    simulation("vibeuler1", VIBEULER1, "rez1.txt"),
-    fit("lsqfitv1", LSQFITV1, "danV1.txt", "rezV1.txt"),
-    fit("lsqfitv2", LSQFITV2, "danV2.txt", "rezV2.txt"),
-    curveplot(),
+    simulation("vibheun2", "rez22.txt"),       simulation("vibheun05", "rez205.txt"),
+    simulation("vibeuler1", "rez1.txt"),       fit("lsqfitv1", "danV1.txt", "rezV1.txt"),
+    fit("lsqfitv2", "danV2.txt", "rezV2.txt"), curveplot(),
 };
 
 // --- The faults.

@@ -19,6 +19,7 @@ using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::ScratchDir;
 
+// Every program of the suite (suite_program), by name and path.
 struct Program {
   std::string name;
   std::filesystem::path path;
@@ -26,19 +27,20 @@ struct Program {
 
 void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
 
-const Program kPrograms[] = {
-    {"vibheun2", VIBHEUN2},     {"vibheun05", VIBHEUN05}, {"vibeuler1", VIBEULER1},
-    {"lsqfitv1", LSQFITV1},     {"lsqfitv2", LSQFITV2},   {"curveplot", CURVEPLOT},
-    {"vibextract", VIBEXTRACT},
-};
+std::vector<Program> suitePrograms() {
+  std::vector<Program> programs;
+  for (const std::string& name : testsupport::suitePrograms()) {
+    programs.push_back({name, testsupport::programPath(name)});
+  }
+  return programs;
+}
 
 RunResult answer(const Program& program, const std::string& option, RunOptions options = {}) {
   ScratchDir dir;  // no input files: the options need none
   options.arguments = {option};
   options.closedInput = true;
   options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
-  return testsupport::runProgram(testsupport::programUnderTest(program.name, program.path),
-                                 dir.path(), options);
+  return testsupport::runProgram(program.path, dir.path(), options);
 }
 
 class OptionsTest : public testing::TestWithParam<Program> {};
@@ -85,7 +87,7 @@ TEST_P(OptionsTest, AFailedWriteIsAnError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, OptionsTest, testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(Programs, OptionsTest, testing::ValuesIn(suitePrograms()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -11,8 +11,10 @@ set -euo pipefail
 deb=$(realpath "$1")
 src=$(cd "$(dirname "$0")/../.." && pwd)
 reference=$(realpath "${2:-$src/build/default}")
-programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2 curveplot vibextract)
-console_programs=(vibheun2 vibheun05 vibeuler1 lsqfitv1 lsqfitv2 vibextract)
+# The suite's programs, from the list in the reference build ("<name> <kind> <page> ...").
+[ -f "$reference/programs" ] || { echo "no list of programs in $reference" >&2; exit 1; }
+mapfile -t programs < <(awk '{print $1}' "$reference/programs")
+mapfile -t console_programs < <(awk '$2 == "console" {print $1}' "$reference/programs")
 font=/usr/share/hershey-fonts/scriptc.jhf
 
 work=$(mktemp -d)

@@ -32,21 +32,20 @@ struct PathCase {
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 const PathCase kPathCases[] = {
-    {"Heun2", VIBHEUN2, "rez22.txt", "100", 101},
-    {"Heun05", VIBHEUN05, "rez205.txt", "100", 101},
-    {"Euler1", VIBEULER1, "rez1.txt", "100", 101},
-    {"LongestRun", VIBHEUN2, "rez22.txt", "32767", 32767},
+    {"Heun2", "vibheun2", "rez22.txt", "100", 101},
+    {"Heun05", "vibheun05", "rez205.txt", "100", 101},
+    {"Euler1", "vibeuler1", "rez1.txt", "100", 101},
+    {"LongestRun", "vibheun2", "rez22.txt", "32767", 32767},
 };
 
-RunResult run(const std::filesystem::path& program, const ScratchDir& dir,
+RunResult run(const std::string& program, const ScratchDir& dir,
               std::vector<std::string> arguments = {}, const std::string& input = "") {
   RunOptions options;
   options.arguments = std::move(arguments);
   options.input = input;
   options.closedInput = input.empty();
   options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
-  return testsupport::runProgram(
-      testsupport::programUnderTest(program.filename().string(), program), dir.path(), options);
+  return testsupport::runProgram(testsupport::programPath(program), dir.path(), options);
 }
 
 class PathTest : public testing::TestWithParam<PathCase> {};
@@ -57,7 +56,7 @@ TEST_P(PathTest, FromARunToItsPictureAndFits) {
   dir.write("dan.txt", std::string("1 1 0.098 0.196 0 0 0 0 ") + c.n + "\r\n");
   ASSERT_EQ(run(c.simulation, dir).exitCode, 0);
 
-  const RunResult extracted = run(VIBEXTRACT, dir, {c.resultFile});
+  const RunResult extracted = run("vibextract", dir, {c.resultFile});
   ASSERT_EQ(extracted.exitCode, 0) << extracted.errors;
   std::smatch found;
   ASSERT_TRUE(std::regex_search(extracted.output, found,
@@ -66,7 +65,7 @@ TEST_P(PathTest, FromARunToItsPictureAndFits) {
   const std::string count = found[1];
   EXPECT_EQ(count, std::to_string(c.count));
 
-  const RunResult drawn = run(CURVEPLOT, dir, {"--png", "plot.png"});
+  const RunResult drawn = run("curveplot", dir, {"--png", "plot.png"});
   ASSERT_EQ(drawn.exitCode, 0) << drawn.output << drawn.errors;
   std::string why;
   const std::optional<plottest::Picture> picture = plottest::readPicture(dir / "plot.png", why);
@@ -80,7 +79,8 @@ TEST_P(PathTest, FromARunToItsPictureAndFits) {
   // blank, then the field of at least 9 characters with 5 decimals.
   std::string first = count + ".00000";
   first.insert(0, first.size() < 9 ? 9 - first.size() : 0, ' ');
-  for (auto [fit, report] : {std::pair{LSQFITV1, "rezV1.txt"}, std::pair{LSQFITV2, "rezV2.txt"}}) {
+  for (auto [fit, report] :
+       {std::pair{"lsqfitv1", "rezV1.txt"}, std::pair{"lsqfitv2", "rezV2.txt"}}) {
     const RunResult fitted = run(fit, dir, {}, count + "\n3\n");
     EXPECT_EQ(fitted.exitCode, 0) << report << fitted.output;
     const std::string text = dir.read(report).value_or("");
@@ -106,8 +106,8 @@ TEST(ExamplesTest, PlotFilesAndPictureComeFromTheExampleRun) {
   const std::filesystem::path source = SOURCE_DIR;
   ScratchDir dir;
   dir.write("dan.txt", readFile(source / "examples/sim/dan.txt"));
-  ASSERT_EQ(run(VIBHEUN2, dir).exitCode, 0);
-  ASSERT_EQ(run(VIBEXTRACT, dir, {"rez22.txt"}).exitCode, 0);
+  ASSERT_EQ(run("vibheun2", dir).exitCode, 0);
+  ASSERT_EQ(run("vibextract", dir, {"rez22.txt"}).exitCode, 0);
   for (const char* name : {"D.txt", "D2.txt", "V1.txt", "V2.txt"}) {
     EXPECT_EQ(dir.read(name), readFile(source / "examples/plot" / name)) << name;
   }

@@ -36,7 +36,7 @@ RunResult picture(const ScratchDir& dir, std::vector<std::string> arguments,
   options.closedInput = true;  // nothing to wait for
   options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
   options.inChild = std::move(inChild);
-  return testsupport::runProgram(CURVEPLOT, dir.path(), options);
+  return testsupport::runProgram(testsupport::programPath("curveplot"), dir.path(), options);
 }
 
 std::set<std::string> filesIn(const ScratchDir& dir) {

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,24 +59,24 @@ RunResult runInChild(const std::filesystem::path& dir, const std::function<void(
 RunResult runProgram(const std::filesystem::path& program, const std::filesystem::path& dir,
                      const RunOptions& options = {});
 
-// The program `name` of the suite at its built path, or its namesake in the folder named
-// by VIB_PROGRAM_DIR when that is set: the same cases then run against other builds of
-// the programs, such as the WebAssembly ones run by node.
-inline std::filesystem::path programUnderTest(const std::string& name,
-                                              const std::filesystem::path& built) {
+// The built programs of the test by name, and the names of the suite's programs in the
+// order they are made: defined by the source that suite_program_paths (CMakeLists.txt)
+// adds to the test, for every program of the suite and the test's helper programs.
+const std::map<std::string, std::filesystem::path>& builtPrograms();
+const std::vector<std::string>& suitePrograms();
+
+// The program `name` (of the suite, or a helper of the test) at its built path, or its
+// namesake in the folder named by VIB_PROGRAM_DIR when that is set: the same cases then
+// run against other builds of the programs, such as the WebAssembly ones run by node.
+inline std::filesystem::path programPath(const std::string& name) {
   if (const char* dir = std::getenv("VIB_PROGRAM_DIR"); dir != nullptr && dir[0] != '\0') {
     return std::filesystem::path(dir) / name;
   }
-  return built;
-}
-
-// The path of a built program, from the compile definition PROGRAM_DIR of the test.
-inline std::filesystem::path programPath(const std::string& name) {
-#ifdef PROGRAM_DIR
-  return programUnderTest(name, std::filesystem::path(PROGRAM_DIR) / name);
-#else
-  return programUnderTest(name, std::filesystem::path(name));
-#endif
+  const auto found = builtPrograms().find(name);
+  if (found == builtPrograms().end()) {
+    throw std::invalid_argument(name + " is not a program of this test (suite_program_paths)");
+  }
+  return found->second;
 }
 
 }  // namespace testsupport

@@ -34,9 +34,17 @@ NATIVE = os.path.join(ROOT, "build", "default")
 EXAMPLES = os.path.join(ROOT, "examples")
 
 
+def program_on_path(name, package):
+    """The path of the program `name` on the PATH; stops with a message when it is missing."""
+    path = shutil.which(name)
+    if path is None:
+        sys.exit(f"browser_test.py: {name} is not on the PATH (Debian: {package})")
+    return path
+
+
 def chromium_options(download_dir, profile_dir):
     options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
+    options.binary_location = program_on_path("chromium", "chromium")
     for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", f"--user-data-dir={profile_dir}", "--window-size=1400,1000"]:
@@ -51,7 +59,7 @@ def chromium_options(download_dir, profile_dir):
 
 
 def start_browser(download_dir, profile_dir):
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"),
+    return webdriver.Chrome(service=Service(program_on_path("chromedriver", "chromium-driver")),
                             options=chromium_options(download_dir, profile_dir))
 
 

@@ -6,7 +6,8 @@
    faults, the fit dialogue through pipes. Left out are the cases that node cannot take
    part in as a native process does: the break signal sent to the process, an open-file
    limit below what node itself needs, curveplot without a display (the node build
-   draws on an unseen screen), and the runs without root rights (an unreadable file, a
+   draws on an unseen screen), the test's own offscreen build of curveplot's window
+   sequence (curveplot_offscreen, which has no node build), and the runs without root rights (an unreadable file, a
    read-only folder), which run a copy of the program from the scratch folder (a node
    program is a script with its module beside it).
 2. Random inputs, each run by the native program and by its node build in two scratch
@@ -40,6 +41,7 @@ GTESTS = [
     ("sim/tests/sim_tests", "-*BreakTest*:*ReadOnlyFolder*"),
     ("fit/tests/fit_tests", ""),
     ("tests/faults/file_faults_test", "-*OpenFileLimit*:*Unreadable*:*ReadOnlyFolder*"),
+    ("tests/faults/stop_lines_test", "-*curveplot_offscreen*"),
     ("tests/plot/plot_test", "CurveplotProgram.Options*"),
     ("vibextract/tests/vibextract_tests", ""),
     ("tests/path/path_test", ""),

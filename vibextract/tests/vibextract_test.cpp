@@ -29,20 +29,14 @@ std::string readFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-// The simulation programs by name.
-const std::map<std::string, std::filesystem::path> kSimulations = {
-    {"vibheun2", VIBHEUN2}, {"vibheun05", VIBHEUN05}, {"vibeuler1", VIBEULER1}};
-
 RunResult simulate(const ScratchDir& dir, const std::string& program) {
-  return testsupport::runProgram(testsupport::programUnderTest(program, kSimulations.at(program)),
-                                 dir.path());
+  return testsupport::runProgram(testsupport::programPath(program), dir.path());
 }
 
 RunResult extract(const ScratchDir& dir, std::vector<std::string> arguments) {
   RunOptions options;
   options.arguments = std::move(arguments);
-  return testsupport::runProgram(testsupport::programUnderTest("vibextract", VIBEXTRACT),
-                                 dir.path(), options);
+  return testsupport::runProgram(testsupport::programPath("vibextract"), dir.path(), options);
 }
 
 // --- The model --------------------------------------------------------------------------
