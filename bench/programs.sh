@@ -3,9 +3,10 @@
 # instruction counts (valgrind's callgrind: exact, and unmoved by the machine's load) of
 # the console programs beside their peers: the static empty program (the floor of a
 # process start), numpy.polyfit of the same points, and the Heun run in plain double
-# writing the same table with fprintf, and with std::to_chars into a 64 KiB buffer. The
-# ratios come from paired runs, the two programs in turn, the median of the pairs' ratios,
-# so that a change in the machine's speed during the run moves both alike.
+# writing the same table with fprintf, and with std::to_chars into a 64 KiB buffer; and
+# vibcompare's default comparison beside the three simulations it compares, run one after
+# another. The ratios come from paired runs, the two programs in turn, the median of the
+# pairs' ratios, so that a change in the machine's speed during the run moves both alike.
 #   bench/programs.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,6 +48,8 @@ cases=(
   "lsqfitv2 16 points, degree 15|$work/fit16|$build/fit/lsqfitv2|answers.txt"
   "lsqfitv2 32767 points, degree 15|$work/fit32767|$build/fit/lsqfitv2|answers.txt"
   "numpy.polyfit 32767 points, degree 15|$work/fit32767|$python $here/polyfit_peer.py|answers.txt"
+  "vibheun2, vibheun05, vibeuler1 one after another n=32767|$work/n32767|$build/sim/vibheun2 && $build/sim/vibheun05 && $build/sim/vibeuler1|/dev/null"
+  "vibcompare n=32767 (the three runs and the exact motion)|$work/n32767|$build/vibcompare/vibcompare|/dev/null"
 )
 
 commands=()
@@ -57,9 +60,13 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r label dir program input <<<"$entry"
   labels+=("$label")
   commands+=("cd $dir && $program < $input > /dev/null")
-  # shellcheck disable=SC2086  # the command may carry an argument
-  memory+=("$(cd "$dir" && "$gnu_time" -f '%M' $program < "$input" 2>&1 >/dev/null | tail -n 1)")
-  if [[ $program == "$build"/* ]]; then  # the native programs; not python
+  if [[ $program == *"&&"* ]]; then  # a chain of programs: the largest of them
+    memory+=("$(cd "$dir" && "$gnu_time" -f '%M' sh -c "$program" < "$input" 2>&1 >/dev/null | tail -n 1)")
+  else
+    # shellcheck disable=SC2086  # the command may carry an argument
+    memory+=("$(cd "$dir" && "$gnu_time" -f '%M' $program < "$input" 2>&1 >/dev/null | tail -n 1)")
+  fi
+  if [[ $program == "$build"/* && $program != *"&&"* ]]; then  # one native program
     instructions+=("$(cd "$dir" && "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null \
       "$program" < "$input" 2>&1 >/dev/null | sed -n 's/.*Collected : //p')")
   else
@@ -118,7 +125,8 @@ def paired(a, b, pairs=21):
     return statistics.median(walls), statistics.median(cpus)
 
 
-empty, n199, n32767, fprintf_peer, chars_peer, fit16, fit32767, numpy_peer = labels
+(empty, n199, n32767, fprintf_peer, chars_peer, fit16, fit32767, numpy_peer, three,
+ vibcompare) = labels
 rows, points = 32768, 32767  # vibheun2 writes n + 1 rows; the fit reads 32767 points
 print("| ratio (paired runs) | wall | processor |")
 print("|---|---|---|")
@@ -126,6 +134,8 @@ for text, a, b in [
     ("lsqfitv2 32767 points, degree 15 / numpy.polyfit (goal: at most 0.2)", fit32767, numpy_peer),
     ("vibheun2 n=32767 / double + fprintf (goal: at most 0.7)", n32767, fprintf_peer),
     ("vibheun2 n=32767 / double + to_chars (goal: at most 1.2)", n32767, chars_peer),
+    ("vibcompare / the three programs one after another, n=32767 (goal: at most 2)",
+     vibcompare, three),
 ]:
     print("| %s | %.2f | %.2f |" % ((text,) + paired(a, b)))
 print()

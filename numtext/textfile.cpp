@@ -11,7 +11,7 @@
 
 namespace numtext {
 
-std::int16_t pendingIoFault = 0;
+Fault pendingIoFault = Fault::none;
 
 namespace {
 
@@ -45,8 +45,11 @@ int slotsUsed = 0;  // the outputs from slotsUsed on have never held a file
 // Apart from the records, so that a run touches only the pages it fills.
 std::uint8_t heldBlocks[kMaxOutputs][kReserveSize];
 
+// The pending fault is standard output's, which did not take the screen text.
+bool screenLost = false;
+
 void record(Fault fault) {
-  if (pendingIoFault == 0) pendingIoFault = static_cast<std::int16_t>(exitCode(fault));
+  if (pendingIoFault == Fault::none) pendingIoFault = fault;
 }
 
 // The number of a free place among the outputs, or -1 when kMaxOutputs files are open
@@ -120,10 +123,12 @@ bool fill(TextFile& file) {
   file.count = 0;
   if (file.kind == FileKind::keyboard) {
     std::string line;
-    if (!platform::consoleReadLine(line)) {
+    bool last = false;  // the input ends after this line (a Ctrl-Z from a stream)
+    if (!platform::consoleReadLine(line, &last)) {
       file.ended = true;
       return false;
     }
+    file.ended = last;
     line.resize(std::min<std::size_t>(line.size(), TextFile::kBufferSize - 2));
     for (char ch : line) file.buffer[file.count++] = static_cast<std::uint8_t>(ch);
     file.buffer[file.count++] = kCR;
@@ -147,7 +152,7 @@ int peek(TextFile& file) {
 }
 
 bool readable(TextFile& file) {
-  if (pendingIoFault != 0) return false;
+  if (pendingIoFault != Fault::none) return false;
   if (file.mode != FileMode::reading) {
     record(Fault::notOpenForReading);
     return false;
@@ -168,7 +173,7 @@ Token readToken(TextFile& file, std::size_t limit) {
   Token token;
   int ch;
   while ((ch = peek(file)) != kEnd && ch <= 32 && ch != kCtrlZ) ++file.position;
-  if (ch == kEnd && file.kind == FileKind::keyboard && pendingIoFault == 0) {
+  if (ch == kEnd && file.kind == FileKind::keyboard && pendingIoFault == Fault::none) {
     // The question waits for a number and no more lines can come: end as a break does.
     platform::breakExit();
   }
@@ -184,8 +189,8 @@ Token readToken(TextFile& file, std::size_t limit) {
 
 // Passes up to and including the next CR or LF; a LF right after the CR is passed too.
 // Stops before a Ctrl-Z and at the end of the file. The characters before the line end
-// are kept in `kept` when it is given.
-void passLine(TextFile& file, std::string* kept) {
+// are kept in `kept` when it is given, at most limit + 1 of them.
+void passLine(TextFile& file, std::string* kept, std::size_t limit = std::string::npos) {
   int ch;
   while ((ch = peek(file)) != kEnd && ch != kCtrlZ) {
     ++file.position;
@@ -196,17 +201,28 @@ void passLine(TextFile& file, std::string* kept) {
       }
       return;
     }
-    if (kept != nullptr) *kept += static_cast<char>(ch);
+    if (kept != nullptr) {
+      *kept += static_cast<char>(ch);
+      if (kept->size() > limit) return;  // more than the caller can use: the rest stays unread
+    }
   }
 }
 
 // --- Writing ---------------------------------------------------------------------
 
+// Under a StopHold: a stop signal waits until the block is passed on and the buffer
+// emptied, so that a stop never writes it again.
 void passOn(TextFile& file) {
   if (file.position == 0) return;
+  const platform::StopHold hold;
   if (file.kind == FileKind::screen) {
-    platform::consoleWrite(std::string_view(reinterpret_cast<const char*>(file.buffer.data()),
-                                            static_cast<std::size_t>(file.position)));
+    const int err =
+        platform::consoleWrite(std::string_view(reinterpret_cast<const char*>(file.buffer.data()),
+                                                static_cast<std::size_t>(file.position)));
+    if (err != 0 && pendingIoFault == Fault::none) {
+      record(platform::faultForErrno(err));
+      screenLost = true;
+    }
   } else if (Output* output = outputOf(file)) {
     passBlock(*output, file.buffer.data(), static_cast<std::size_t>(file.position));
   }
@@ -215,7 +231,7 @@ void passOn(TextFile& file) {
 }
 
 void put(TextFile& file, std::string_view bytes) {
-  if (pendingIoFault != 0) return;
+  if (pendingIoFault != Fault::none) return;
   if (file.mode != FileMode::writing) {
     record(Fault::notOpenForWriting);
     return;
@@ -229,7 +245,7 @@ void put(TextFile& file, std::string_view bytes) {
     bytes.remove_prefix(part);
     if (file.position == TextFile::kBufferSize) {
       passOn(file);
-      if (pendingIoFault != 0) return;
+      if (pendingIoFault != Fault::none) return;
     }
   }
 }
@@ -241,7 +257,7 @@ void putField(TextFile& file, std::string_view text, int width) {
       static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size())));
   // A field that fits in the room left in the buffer, without filling it, goes there at
   // once.
-  if (pendingIoFault == 0 && file.mode == FileMode::writing &&
+  if (pendingIoFault == Fault::none && file.mode == FileMode::writing &&
       padding + text.size() < static_cast<std::size_t>(TextFile::kBufferSize - file.position)) {
     std::uint8_t* at = file.buffer.data() + file.position;
     std::memset(at, ' ', padding);
@@ -257,6 +273,7 @@ void putField(TextFile& file, std::string_view text, int width) {
 
 // Closes the handle of an open disk file and returns the channel to closed.
 void release(TextFile& file) {
+  const platform::StopHold hold;
   if (file.mode == FileMode::writing) {
     passOn(file);
     if (Output* output = outputOf(file)) endOutput(*output);
@@ -268,9 +285,9 @@ void release(TextFile& file) {
 }
 
 void open(TextFile& file, std::string_view name, FileMode mode) {
-  if (pendingIoFault != 0) return;
+  if (pendingIoFault != Fault::none) return;
   if (file.mode != FileMode::closed && file.kind == FileKind::disk) release(file);
-  if (pendingIoFault != 0) return;
+  if (pendingIoFault != Fault::none) return;
   // A file to be written needs its place among the outputs, before it is created.
   const int outputSlot = mode == FileMode::writing ? freeOutputSlot() : -1;
   if (mode == FileMode::writing && outputSlot < 0) {
@@ -287,6 +304,7 @@ void open(TextFile& file, std::string_view name, FileMode mode) {
   }
   file.mode = mode;
   if (outputSlot >= 0) {
+    const platform::StopHold hold;  // a stop sees the output whole or not at all
     outputs[outputSlot] = Output{.file = &file, .held = heldBlocks[outputSlot]};
     slotsUsed = std::max(slotsUsed, outputSlot + 1);
   }
@@ -314,7 +332,7 @@ void openRead(TextFile& file, std::string_view name) { open(file, name, FileMode
 void openWrite(TextFile& file, std::string_view name) { open(file, name, FileMode::writing); }
 
 void closeFile(TextFile& file) {
-  if (pendingIoFault != 0) return;
+  if (pendingIoFault != Fault::none) return;
   if (file.mode == FileMode::closed) {
     record(Fault::fileNotOpen);
     return;
@@ -356,12 +374,12 @@ void skipLine(TextFile& file) {
   passLine(file, nullptr);
 }
 
-bool readLine(TextFile& file, std::string& line) {
+bool readLine(TextFile& file, std::string& line, std::size_t limit) {
   line.clear();
   if (!readable(file)) return false;
   const int first = peek(file);
   if (first == kEnd || first == kCtrlZ) return false;
-  passLine(file, &line);
+  passLine(file, &line, limit);
   return true;
 }
 
@@ -380,7 +398,7 @@ void writeReal(TextFile& file, Real6 x, int width, int decimals) {
   const int padding = std::max(0, width - field.length);
   // A field that fits in the room left in the buffer, without filling it, is written
   // there at once, its digits straight from the number.
-  if (pendingIoFault == 0 && file.mode == FileMode::writing &&
+  if (pendingIoFault == Fault::none && file.mode == FileMode::writing &&
       padding + field.length < TextFile::kBufferSize - file.position) {
     char* at = reinterpret_cast<char*>(file.buffer.data() + file.position);
     for (int i = 0; i < padding; ++i) at[i] = ' ';
@@ -406,9 +424,11 @@ void endStatement() {
   passOn(screen());
 }
 
-// The exit hook, run at every end of a run (normal end, fault stop, break): pending screen
-// text is shown, and each file still open for writing gets the blocks passed to it and the
-// text of its completed statements.
+// The exit hook, run at every end of a run (normal end, fault stop, break, a stop signal),
+// with every signal held off and never inside a StopHold: pending screen text is shown,
+// and each file still open for writing gets the blocks held for it and the text of its
+// completed statements, each byte once, and the space reserved beyond them back. Safe in
+// a signal handler: system calls and copies only.
 void writeOutCompleted() {
   passOn(screen());
   for (Output& output : outputs) {
@@ -431,7 +451,12 @@ void startRun() {
 
 void ioCheck(SourcePlace where) {
   endStatement();
-  if (pendingIoFault != 0) faultStop(static_cast<Fault>(pendingIoFault), where);
+  if (pendingIoFault == Fault::none) return;
+  if (screenLost) {
+    platform::errorWrite(std::string(platform::programName()) + ": cannot write standard output: " +
+                         faultCauseText(pendingIoFault) + "\n");
+  }
+  faultStop(pendingIoFault, where);
 }
 
 }  // namespace numtext

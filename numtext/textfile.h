@@ -14,8 +14,8 @@
 
 namespace numtext {
 
-// The code of a failed text operation, 0 when none is pending.
-extern std::int16_t pendingIoFault;
+// The fault of a failed text operation, Fault::none when none is pending.
+extern platform::Fault pendingIoFault;
 
 enum class FileMode { closed, reading, writing };
 enum class FileKind { disk, keyboard, screen };
@@ -51,7 +51,10 @@ std::int32_t readInteger(TextFile& file);
 void skipLine(TextFile& file);
 // The rest of the current line without its line end, by the line rule of skipLine. False
 // (and `line` empty) at the end of the file, at a Ctrl-Z, or while a fault is pending.
-bool readLine(TextFile& file, std::string& line);
+// At most `limit` + 1 characters are kept, so memory stays bounded: a line longer than
+// `limit` gives its first limit + 1 characters, and the rest of it stays unread.
+inline constexpr std::size_t kLongestLine = 65536;
+bool readLine(TextFile& file, std::string& line, std::size_t limit = kLongestLine);
 
 void writeText(TextFile& file, std::string_view text, int width = 0);
 void writeChar(TextFile& file, char ch, int width = 0);
@@ -65,7 +68,9 @@ void startRun();
 
 // The check after every opening, closing and read or write statement: marks the end of
 // the statement for the files being written (and passes screen text on), then stops the
-// run when a fault is pending.
+// run when a fault is pending. Screen text that standard output did not take is a fault
+// too (diskFull for a full disk), told in a line on standard error, since the message
+// line goes to standard output as well.
 void ioCheck(SourcePlace where = SourcePlace::current());
 
 }  // namespace numtext

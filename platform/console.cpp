@@ -10,24 +10,26 @@
 #include <cstdlib>
 
 #include "platform/lineeditor.h"
+#include "platform/processend.h"
 #include "platform/terminal.h"
 
 namespace platform {
 
 namespace {
 
-ExitHook exitHook = nullptr;
-volatile std::sig_atomic_t exiting = 0;
 volatile std::sig_atomic_t readingLine = 0;
 bool keysFromTerminal = false;  // the run mode is set: keys are read and echoed one by one
 int echoFd = -1;                // the terminal the keys are typed on, for their echo
 ScreenCursor cursor;            // followed through everything written to that terminal
 
-// The signals whose default action ends (or dumps) the process: each puts the terminal's
-// mode back first, then takes its default action.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGABRT, SIGSEGV,   SIGBUS,
-                                  SIGFPE,  SIGILL,  SIGXCPU, SIGVTALRM, SIGPROF};
+// The signals that stop the run from outside (see console.h): the output so far written,
+// then the break's exit code for SIGINT, the end by the signal itself for the others.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// The other signals whose default action ends (or dumps) the process: at a terminal each
+// puts the terminal's mode back first, then takes its default action.
+constexpr int kEndingSignals[] = {SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT,   SIGSEGV,
+                                  SIGBUS,  SIGFPE,  SIGILL,  SIGXCPU, SIGVTALRM, SIGPROF};
 
 // Writes all of `data`; 0, or the errno of the write that failed.
 int writeAll(int fd, const char* data, std::size_t size) {
@@ -81,50 +83,56 @@ bool inputWithin(int ms) {
   return ready != 0;
 }
 
-void runExitHookOnce() {
-  if (exiting) return;
-  exiting = 1;
-  if (exitHook != nullptr) exitHook();
-}
+}  // namespace
 
-// The ends of the process are not to be cut short by a signal arriving meanwhile.
-void blockSignals() {
+void holdAllSignals() {
   sigset_t all;
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, nullptr);
 }
 
-ExitTrap exitTrap = nullptr;
+void writeScreenText(std::string_view text) { writeScreen(text); }
 
-[[noreturn]] void endProcess(int code, std::string_view lastLine = {}) {
-  if (exitTrap != nullptr) {  // a harness that runs the program again in this process
-    if (exitHook != nullptr) exitHook();
-    writeScreen(lastLine);
-    exitTrap(code & 0xFF);
-  }
-  blockSignals();
-  runExitHookOnce();
-  writeScreen(lastLine);
-  restoreTerminal();
-  ::_exit(code & 0xFF);
-}
+void restoreConsole() { restoreTerminal(); }
 
-void install(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
-}
-
-// Ctrl-C, or the break signal sent from elsewhere: "^C" and a line break where a key
-// line is being read or on a terminal screen (the one typed on, when keys come from a
-// terminal), then the end of the run as a break.
-extern "C" void onBreakSignal(int) {
+void stopBySignal(int signal) {
+  if (signal != SIGINT) endProcess(0, {}, signal);
+  // Ctrl-C, or the break signal sent from elsewhere: "^C" and a line break where a key
+  // line is being read or on a terminal screen (the one typed on, when keys come from a
+  // terminal), then the end of the run as a break.
   const int fd = keysFromTerminal ? echoFd : STDOUT_FILENO;
   if (fd >= 0 && (readingLine || ::isatty(fd))) writeAll(fd, "^C\r\n", 4);
   breakExit();
 }
+
+void endBySignal(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  ::raise(signal);  // pending while every signal is held off
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, signal);
+  ::sigprocmask(SIG_UNBLOCK, &just, nullptr);  // the default action ends the process here
+}
+
+namespace {
+
+// `holdOthers`: every other signal waits while the handler runs.
+void install(int signal, void (*handler)(int), int flags, bool holdOthers = false) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  if (holdOthers) {
+    sigfillset(&action.sa_mask);
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
+  ::sigaction(signal, &action, nullptr);
+}
+
+extern "C" void onStopSignal(int signal) { takeStopSignal(signal); }
 
 extern "C" void onEndingSignal(int signal) {
   restoreTerminal();
@@ -135,7 +143,7 @@ extern "C" void onEndingSignal(int signal) {
 
 // A stop from elsewhere (the suspend key itself is off): the terminal's own mode while
 // stopped, the run mode again when continued.
-extern "C" void onStopSignal(int) {
+extern "C" void onSuspendSignal(int) {
   restoreTerminal();
   install(SIGTSTP, SIG_DFL, 0);
   sigset_t stop;
@@ -143,34 +151,40 @@ extern "C" void onStopSignal(int) {
   sigaddset(&stop, SIGTSTP);
   ::raise(SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until continued
-  install(SIGTSTP, onStopSignal, 0);
+  install(SIGTSTP, onSuspendSignal, 0);
   resumeRunMode();
 }
 
 }  // namespace
 
 void startConsole() {
-  install(SIGINT, onBreakSignal, 0);
+  for (const int signal : kStopSignals) install(signal, onStopSignal, 0, true);
   // A file size limit makes write report "disk full" instead of killing the process.
   ::signal(SIGXFSZ, SIG_IGN);
   if (!::isatty(STDIN_FILENO)) return;
   for (const int signal : kEndingSignals) install(signal, onEndingSignal, SA_RESETHAND);
-  install(SIGTSTP, onStopSignal, 0);
+  install(SIGTSTP, onSuspendSignal, 0);
   std::atexit(restoreTerminal);
   keysFromTerminal = enterRunMode();
   if (keysFromTerminal) echoFd = findEchoTerminal();
 }
 
-void consoleWrite(std::string_view text) {
-  writeScreen(text);
-  if (keysFromTerminal && echoFd == STDOUT_FILENO) followCursor(cursor, text, terminalWidth());
+int consoleWrite(std::string_view text) {
+  const int err = writeScreen(text);
+  // At the end of the process the cursor no longer counts (and following it may allocate).
+  if (keysFromTerminal && echoFd == STDOUT_FILENO && !processEnding()) {
+    followCursor(cursor, text, terminalWidth());
+  }
+  return err;
 }
+
+std::string_view programName() { return program_invocation_short_name; }
 
 int standardOutputWrite(std::string_view text) { return writeScreen(text); }
 
 void errorWrite(std::string_view text) { writeAll(STDERR_FILENO, text.data(), text.size()); }
 
-bool consoleReadLine(std::string& line) {
+bool consoleReadLine(std::string& line, bool* inputEnded) {
   line.clear();
   readingLine = 1;
   KeyReader keys;
@@ -191,6 +205,11 @@ bool consoleReadLine(std::string& line) {
     } else {
       effect = applyStreamByte(line, byte, kStreamLineEnd);
     }
+    if (effect == KeyEffect::textEnded) {  // a stream's Ctrl-Z: nothing after it is read
+      if (inputEnded != nullptr) *inputEnded = true;
+      gotAny = !line.empty();
+      break;
+    }
     if (effect == KeyEffect::ended) break;
   }
   readingLine = 0;
@@ -205,13 +224,5 @@ void clearScreen() {
 }
 
 bool inputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
-
-void setExitHook(ExitHook hook) { exitHook = hook; }
-
-void setExitTrap(ExitTrap trap) { exitTrap = trap; }
-
-void breakExit() { endProcess(exitCode(Fault::breakSignal)); }
-
-void exitProcess(Fault code, std::string_view lastLine) { endProcess(exitCode(code), lastLine); }
 
 }  // namespace platform

@@ -15,12 +15,16 @@ namespace platform {
 // process without putting the terminal's mode back. Called once, at start.
 void startConsole();
 
-// Screen output, passed on at once. Line ends are written as given (CR LF).
-void consoleWrite(std::string_view text);
+// Screen output, passed on at once. Line ends are written as given (CR LF). Gives 0, or
+// the errno of the write that failed.
+int consoleWrite(std::string_view text);
 
 // Text for standard output that is not screen text (the answer to an option), passed on
 // at once; 0, or the errno of the write that failed.
 int standardOutputWrite(std::string_view text);
+
+// The name the program was started by, without its folder.
+std::string_view programName();
 
 // A message line for standard error, written as given.
 void errorWrite(std::string_view text);
@@ -29,10 +33,12 @@ void errorWrite(std::string_view text);
 // lineeditor.h: at most 126 bytes, no control codes. At a terminal the keys are read as
 // keys (UTF-8 characters; keys that send escape sequences are ignored whole), echoed on
 // that terminal (also when standard output goes elsewhere), and the line ends with
-// Enter; from a stream nothing is echoed and a line ends at LF (a CR before it is
-// dropped). Returns false when standard input has ended and no line came. Ctrl-C ends
+// Enter; from a stream (a pipe, a file) nothing is echoed and the line is read as a line
+// of a text file (applyStreamByte): it ends at LF, and a Ctrl-Z ends the input. Returns
+// false when standard input has ended and no line came; `inputEnded`, when given, is set
+// when no line can come after this one. Ctrl-C ends
 // the run as a break: "^C" and a line break, exit code 255.
-bool consoleReadLine(std::string& line);
+bool consoleReadLine(std::string& line, bool* inputEnded = nullptr);
 
 // Clears the text screen and homes the cursor when the dialogue is at a terminal:
 // standard input and standard output both terminals.
@@ -50,6 +56,22 @@ void setExitHook(ExitHook hook);
 // back into the harness), instead of ending the process.
 using ExitTrap = void (*)(int code);
 void setExitTrap(ExitTrap trap);
+
+// The signals that stop a run from outside: SIGINT (the break, Ctrl-C, exit code 255),
+// and SIGTERM, SIGHUP and SIGPIPE, after whose stop the process ends by that same signal.
+// Each stop writes out what a break does (the exit hook), removes the unfinished whole
+// files and puts the terminal back.
+//
+// For the length of an update of what a stop writes out (bytes passed to the system and
+// the record that they were), a StopHold holds such a signal back: the stop comes when the
+// update is done, so it writes every byte once. Holds nest; they cost no system call.
+class StopHold {
+ public:
+  StopHold();
+  ~StopHold();
+  StopHold(const StopHold&) = delete;
+  StopHold& operator=(const StopHold&) = delete;
+};
 
 // Ends the run as Ctrl-Break does: exit hook, terminal restored, exit code breakSignal.
 [[noreturn]] void breakExit();

@@ -5,17 +5,18 @@
 // waits for the page without blocking it (the module is built with Asyncify). The end of
 // a run ends the module with its exit code, which the page shows.
 #include <emscripten.h>
+#include <errno.h>
 #include <unistd.h>
 
 #include "platform/console.h"
 #include "platform/lineeditor.h"
+#include "platform/processend.h"
 
 namespace platform {
 
 namespace {
 
 constexpr int kScreenColumns = 80;  // the width of the page's terminal panel
-constexpr unsigned char kBreakKey = 3;
 
 // The page's side: Module.vibWrite(bytes, stream) shows text (stream 1 the screen, 2 the
 // error messages); Module.vibNextByte(ms) gives the next key byte, or -1 when none came
@@ -25,44 +26,41 @@ EM_JS(void, pageWrite, (const char* data, int size, int stream),
 
 EM_ASYNC_JS(int, pageNextByte, (int timeoutMs), { return await Module['vibNextByte'](timeoutMs); });
 
-ExitHook exitHook = nullptr;
-ExitTrap exitTrap = nullptr;
-bool exiting = false;
 ScreenCursor cursor;
 
 void writeScreen(std::string_view text) {
   if (!text.empty()) pageWrite(text.data(), static_cast<int>(text.size()), 1);
 }
 
-[[noreturn]] void endProcess(int code, std::string_view lastLine = {}) {
-  if (!exiting) {
-    exiting = true;
-    if (exitHook != nullptr) exitHook();
-  }
-  writeScreen(lastLine);
-  if (exitTrap != nullptr) exitTrap(code & 0xFF);
-  ::_exit(code & 0xFF);
-}
-
 }  // namespace
+
+void holdAllSignals() {}  // the page sends no signals
+
+void writeScreenText(std::string_view text) { writeScreen(text); }
+
+void restoreConsole() {}
+
+void stopBySignal(int) { breakExit(); }  // the page sends no signals
+
+void endBySignal(int) {}
 
 void startConsole() {}
 
-void consoleWrite(std::string_view text) {
+int consoleWrite(std::string_view text) {
   writeScreen(text);
   followCursor(cursor, text, kScreenColumns);
-}
-
-int standardOutputWrite(std::string_view text) {
-  consoleWrite(text);
   return 0;
 }
+
+std::string_view programName() { return program_invocation_short_name; }
+
+int standardOutputWrite(std::string_view text) { return consoleWrite(text); }
 
 void errorWrite(std::string_view text) {
   if (!text.empty()) pageWrite(text.data(), static_cast<int>(text.size()), 2);
 }
 
-bool consoleReadLine(std::string& line) {
+bool consoleReadLine(std::string& line, bool*) {
   line.clear();
   KeyReader keys;
   for (;;) {
@@ -88,13 +86,5 @@ void clearScreen() {
 }
 
 bool inputIsTerminal() { return true; }
-
-void setExitHook(ExitHook hook) { exitHook = hook; }
-
-void setExitTrap(ExitTrap trap) { exitTrap = trap; }
-
-void breakExit() { endProcess(exitCode(Fault::breakSignal)); }
-
-void exitProcess(Fault code, std::string_view lastLine) { endProcess(exitCode(code), lastLine); }
 
 }  // namespace platform

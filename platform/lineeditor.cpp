@@ -149,12 +149,10 @@ Key readKeyByte(KeyReader& reader, unsigned char byte) {
         return noKey();
       }
       if (byte == kEscape) return noKey();  // Alt with a key that sends a sequence
-      if (byte >= 0x20 && byte <= 0x7F) {   // Alt with a printable key, or Backspace
-        reader.state = State::ground;
-        return noKey();
-      }
       if (byte >= 0x80) return beginCharacter(reader, byte, true);
-      return restartWith(reader, byte);
+      // Alt with a printable key, Backspace, Enter (ESC CR) or another control key.
+      reader.state = State::ground;
+      return noKey();
 
     case State::csi:
       if (byte == '[' && reader.bytes.empty()) {
@@ -226,13 +224,12 @@ Edit applyKey(std::string& line, const Key& key) {
 }
 
 KeyEffect applyStreamByte(std::string& line, unsigned char byte, unsigned char lineEnd) {
-  if (byte == lineEnd) return KeyEffect::ended;
-  if (byte == kBackspace || byte == kDelete) {
-    if (line.empty()) return KeyEffect::ignored;
-    line.pop_back();
-    return KeyEffect::erased;
+  if (byte == lineEnd) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a CR LF line end
+    return KeyEffect::ended;
   }
-  if (isControl(byte) || line.size() >= kMaxLineLength) return KeyEffect::ignored;
+  if (byte == kCtrlZ) return KeyEffect::textEnded;
+  if (line.size() >= kMaxLineLength) return KeyEffect::ignored;
   line.push_back(static_cast<char>(byte));
   return KeyEffect::appended;
 }
@@ -284,6 +281,7 @@ std::string echoText(const Edit& edit, ScreenCursor& cursor, int width) {
   std::string text;
   switch (edit.effect) {
     case KeyEffect::ignored:
+    case KeyEffect::textEnded:  // a stream's, never echoed
       return text;
     case KeyEffect::appended:
       text = edit.text;

@@ -1,8 +1,8 @@
 // The keyboard line: what each key does to the line, and what shows it on the screen.
 // A terminal sends bytes: the key reader turns them into keys (one UTF-8 character, one
 // control code, or nothing for a key that sends an escape sequence), the line rule
-// applies a key to the line, and the echo shows the change. A plain stream skips the key
-// reader: each byte is a key, a line ends at LF and nothing is echoed.
+// applies a key to the line, and the echo shows the change. A plain stream (a pipe, a
+// file) has no keys: its lines are read as the lines of a text file, nothing is echoed.
 //
 // Everything here is pure: no terminal, no system calls, so any console backend can use it.
 #pragma once
@@ -16,9 +16,11 @@ namespace platform {
 
 inline constexpr std::size_t kMaxLineLength = 126;   // bytes, not characters
 inline constexpr unsigned char kEnterKey = 13;       // CR, sent by Enter at a terminal
+inline constexpr unsigned char kBreakKey = 3;        // Ctrl-C, where it arrives as a key
 inline constexpr unsigned char kStreamLineEnd = 10;  // LF ends a line of a stream
 inline constexpr unsigned char kBackspace = 8;
 inline constexpr unsigned char kEscape = 27;
+inline constexpr unsigned char kCtrlZ = 26;    // the end of a text
 inline constexpr unsigned char kDelete = 127;  // what most terminals send for Backspace
 
 // How long the key reader waits for the next byte of an escape sequence or of a UTF-8
@@ -59,8 +61,9 @@ struct KeyReader {
 //   F1..F12, with their modifiers as in CSI 1;5D or, on rxvt, CSI 2$); ESC [ [ and one
 //   byte are the function keys of the linux console; ESC O (SS3) runs over parameter bytes
 //   to one final byte (F1..F4, Home, End, the keypad). ESC and any other byte, or ESC and
-//   a UTF-8 character, is that key with Alt. ESC ESC stays an escape (Alt with a key that
-//   sends a sequence). All of these are ignored whole.
+//   a UTF-8 character, is that key with Alt: also ESC CR (Alt+Enter) and ESC with any
+//   other control code. ESC ESC stays an escape (Alt with a key that sends a sequence).
+//   All of these are ignored whole.
 // - A control code (0..31, 127) inside an escape sequence or a character ends that
 //   unfinished sequence or character, which is dropped, and is itself the key.
 // - A UTF-8 character is a lead byte and its continuation bytes; a byte that cannot
@@ -78,7 +81,9 @@ bool keyPending(const KeyReader& reader);
 
 // --- The line rule ---------------------------------------------------------------------
 
-enum class KeyEffect { ignored, appended, erased, ended };
+// `ended`: the line is complete; `textEnded`: a stream's text ends (Ctrl-Z), no byte after
+// it is read.
+enum class KeyEffect { ignored, appended, erased, ended, textEnded };
 
 // What a key did: the effect, and the character appended or erased.
 struct Edit {
@@ -92,10 +97,11 @@ struct Edit {
 // (26) among them, and a key of kind none do not enter the line.
 Edit applyKey(std::string& line, const Key& key);
 
-// A byte of a plain stream. A byte from 32 up (other than 127) is appended while the line
-// holds fewer than 126; Backspace (8 or 127) removes the last byte; `lineEnd` ends the
-// line; every other control code, Ctrl-Z (26) and a CR in a stream among them, does not
-// enter the line.
+// A byte of a plain stream, whose lines are read as those of a text file: `lineEnd` ends
+// the line, and a CR right before it is dropped (a CR LF line end); Ctrl-Z (26) ends the
+// text; every other byte is kept as it stands while the line holds fewer than 126 bytes.
+// No byte edits the line: Backspace and Delete are bytes like the others, and the token
+// rules then see a tab, a Backspace or any other control code as a blank, as in a file.
 KeyEffect applyStreamByte(std::string& line, unsigned char byte, unsigned char lineEnd);
 
 // --- The screen ------------------------------------------------------------------------

@@ -43,6 +43,17 @@ count=$(echo "$summary" | tr -d '\r' | sed -n "s/^count to answer in the fits' d
 echo "---- rezV1.txt of the extracted danV1.txt, $count points, degree 3 (its last line)"
 tail -n 1 "$path/rezV1.txt"
 echo
+echo "---- how good that fit is: fitview danV1.txt, and at degree 15 with its figure"
+(cd "$path" && "$build/fitview/fitview" danV1.txt &&
+   "$build/fitview/fitview" --degree 15 --png fit.png danV1.txt) | tr -d '\r'
+
+echo
+echo "== Comparing the step rules: vibcompare on examples/sim/dan.txt, in build/compare"
+compare="$root/build/compare"
+rm -rf "$compare" && mkdir -p "$compare" && cp examples/sim/dan.txt "$compare/"
+(cd "$compare" && "$build/vibcompare/vibcompare" --run euler:1 --run heun:1 \
+   --steps 200,400,800,1600,3200 --csv rows.csv --errors errors.csv --png compare.png) |
+  tr -d '\r'
 
 echo
 echo "== Plot of examples/plot"
@@ -55,3 +66,5 @@ fi
 
 echo
 echo "The picture of the run: $path/plot.png"
+echo "The figure of the fits of degree 15: $path/fit.png"
+echo "The figure of the comparison (the README's docs/compare.png): $compare/compare.png"

@@ -9,6 +9,11 @@
 //   VIB_RESULT_FILE   the name of the result file
 //   VIB_STEP_RULE     euler or heun
 //   VIB_DAMPING       two, half or one: the damping factor, and with it the formula for c
+// Built with VIB_STEPS_ONLY instead, it gives the step code that the programs and vibcompare
+// share (sim/simulation.h). Both parts stay in this one source, each statement on its line:
+// a fault stop names the source and the line of the statement where it arose.
+#include "sim/simulation.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,7 +25,20 @@
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
 
+#ifdef VIB_STEPS_ONLY
+namespace simulation {
+#else
 namespace {
+using simulation::deriveConstants;
+using simulation::eulerStep;
+using simulation::heunStep;
+using simulation::readInput;
+using simulation::SimConstants;
+using simulation::SimInput;
+using simulation::SimState;
+using simulation::StepResult;
+using simulation::StepRule;
+#endif
 
 using numtext::answerStandardOptions;
 using numtext::closeFile;
@@ -41,52 +59,34 @@ using numtext::writeReal;
 using numtext::writeText;
 using numtext::operator""_r;
 
+#ifndef VIB_STEPS_ONLY
 // --- Build settings ------------------------------------------------------------------
-enum class StepRule { euler, heun };
 enum class Damping { two, half, one };
 
 constexpr StepRule kStepRule = StepRule::VIB_STEP_RULE;
 constexpr Damping kDamping = Damping::VIB_DAMPING;
+constexpr Real6 kDampingFactor = kDamping == Damping::two    ? 2_r
+                                 : kDamping == Damping::half ? 0.5_r
+                                                             : 1_r;
 constexpr std::string_view kResultFile = VIB_RESULT_FILE;
 constexpr std::string_view kProgramName = VIB_PROGRAM_NAME;
 constexpr std::string_view kVersion = VIB_VERSION;
 
-// --- Records and tables --------------------------------------------------------------
-struct SimState {  // row i of the tables
-
-  Real6 t, y1, y2, V1, V2;
-};
-
-// The run constants, fixed before the first step; with Tmax / 2 and m1 * g, as the
-// acceleration of mass 1 forms them.
-struct SimConstants {
-  Real6 m1, m2, g, k1, k2, c, omega, Tmax, h;
-  Real6 halfTmax, m1g;
-};
-
-struct SimInput {  // the input record of dan.txt; n is the low 16 bits of its number
-  Real6 m1, m2, d1, d2, y10, y20, V10, V20;
-  std::int16_t n;
-};
-
-struct Maxima {  // the largest absolute values of the four state columns
+// The largest absolute values of the four state columns.
+struct Maxima {
   Real6 y1, y2, V1, V2;
-};
-
-struct StepResult {  // what a step rule gives for row i+1; the driver sets t itself
-  Real6 y1, V1, y2, V2;
 };
 
 // A run fills rows 1 to n+2, so the largest n of the 16-bit range needs 32769 rows.
 constexpr std::int32_t kLastRow = 32767 + 2;
-
 SimState row[kLastRow + 1];  // numbered from 1; entry 0 is not used
+
+// The build's step rule.
+constexpr auto stepRule = kStepRule == StepRule::heun ? heunStep : eulerStep;
+#endif
+#ifdef VIB_STEPS_ONLY  // the step code
 // --- Equations of motion -------------------------------------------------------------
-// The forces of spring 1, -k1 * (y1 - y2), and of the damper, (V1 - V2) * c, in one state:
-// both accelerations use them; accel1 forms them, in the order of its formula.
-struct Forces {
-  Real6 spring, damper;
-};
+
 // Acceleration of mass 1. The force acts while t is strictly below Tmax / 2.
 Real6 accel1(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 t, const SimConstants& sim, Forces& f) {
   if (sim.halfTmax > t) {
@@ -145,22 +145,22 @@ StepResult heunStep(const SimState& r, const SimConstants& sim) {
   return next;
 }
 
-// The build's step rule.
-constexpr auto stepRule = kStepRule == StepRule::heun ? heunStep : eulerStep;
-
-// c = dampingFactor * (m1 + m2) * g / ((d1 + d2) * omega), in the build's own form.
-Real6 dampingCoefficient(Real6 m1, Real6 m2, Real6 d1, Real6 d2, Real6 g, Real6 omega) {
-  if constexpr (kDamping == Damping::two) {
+// c = dampingFactor * (m1 + m2) * g / ((d1 + d2) * omega): for the factors 2, 0.5 and 1 in
+// the form of the program with that factor (so c is that program's, to the bit), for any
+// other in the form of the factor 2 with the factor in place of 2.
+Real6 dampingCoefficient(Real6 m1, Real6 m2, Real6 d1, Real6 d2, Real6 g, Real6 omega,
+                         Real6 factor) {
+  if (factor == 2_r) {
     return (((m1 + m2) * 2_r) * g) / ((d1 + d2) * omega);
-  } else if constexpr (kDamping == Damping::half) {
+  } else if (factor == 0.5_r) {
     return ((m1 + m2) * g) / (((d1 + d2) * 2_r) * omega);
-  } else {
+  } else if (factor == 1_r) {
     return ((m1 + m2) * g) / ((d1 + d2) * omega);
   }
+  return (((m1 + m2) * factor) * g) / ((d1 + d2) * omega);
 }
 
 // --- Input and constants -----------------------------------------------------------
-
 // The nine numbers of dan.txt in one read statement; the rest of the line is skipped.
 SimInput readInput(TextFile& dan) {
   SimInput input;
@@ -180,7 +180,7 @@ SimInput readInput(TextFile& dan) {
 
 // Gravity, the spring stiffnesses, the frequency of the force, the damping coefficient,
 // the span (three times the longer of the two periods) and the step.
-SimConstants deriveConstants(const SimInput& in) {
+SimConstants deriveConstants(const SimInput& in, Real6 dampingFactor) {
   SimConstants sim;
   // 4. Gravity.
   const Real6 g = 9.8_r;
@@ -192,10 +192,10 @@ SimConstants deriveConstants(const SimInput& in) {
   sim.k1 = (in.m1 * g) / in.d1;
   sim.k2 = ((in.m1 + in.m2) * g) / in.d2;
   sim.omega = sqrt((sim.k1 + sim.k2) / (in.m1 + in.m2));
-  sim.c = dampingCoefficient(in.m1, in.m2, in.d1, in.d2, g, sim.omega);
-  const Real6 T1 = sqrt(in.m1 / sim.k1) * 6.28_r;
-  const Real6 T2 = sqrt(in.m2 / sim.k2) * 6.28_r;
-  sim.Tmax = T1 > T2 ? 3_r * T1 : 3_r * T2;  // three times the longer period
+  sim.c = dampingCoefficient(in.m1, in.m2, in.d1, in.d2, g, sim.omega, dampingFactor);
+  sim.T1 = sqrt(in.m1 / sim.k1) * 6.28_r;
+  sim.T2 = sqrt(in.m2 / sim.k2) * 6.28_r;
+  sim.Tmax = sim.T1 > sim.T2 ? 3_r * sim.T1 : 3_r * sim.T2;  // three times the longer
   // Tmax / 2 and m1 * g for the acceleration of mass 1. Neither can fault: a half is
   // exact, and m1 * g has been formed for k1 already.
   sim.halfTmax = sim.Tmax / 2_r;
@@ -203,9 +203,9 @@ SimConstants deriveConstants(const SimInput& in) {
   sim.h = sim.Tmax / Real6::fromInteger(in.n);
   return sim;
 }
-
-// The largest absolute values over rows 1 to n (row 1 alone when n < 2); an equal value
-// does not replace the held one.
+}  // namespace simulation
+#else   // the program
+// The largest absolute values over rows 1 to n (row 1 alone when n < 2), the first of equals.
 Maxima largestMagnitudes(std::int16_t n) {
   Maxima max{abs(row[1].y1), abs(row[1].y2), abs(row[1].V1), abs(row[1].V2)};
   for (std::int32_t j = 2; j <= n; ++j) {
@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
   const std::int16_t n = input.n;
 
   // 4-12. Gravity and the derived constants.
-  const SimConstants sim = deriveConstants(input);
+  const SimConstants sim = deriveConstants(input, kDampingFactor);
 
   // 13. Row 1 from the input.
   row[1] = SimState{Real6(), input.y10, input.y20, input.V10, input.V20};
@@ -321,3 +321,4 @@ int main(int argc, char** argv) {
   ioCheck();
   finishRun();
 }
+#endif  // VIB_STEPS_ONLY

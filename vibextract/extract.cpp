@@ -1,6 +1,7 @@
 #include "vibextract/extract.h"
 
 #include <limits>
+#include <string>
 
 #include "numtext/real6.h"
 #include "numtext/tokens.h"
@@ -53,6 +54,21 @@ SplitRow splitRow(std::string_view line) {
   }
   row.rest = rest;
   return row;
+}
+
+std::string tooLongALine() {
+  return "longer than any line of a result table (more than " + std::to_string(kLongestTableLine) +
+         " characters)";
+}
+
+std::optional<numtext::Real6> realOfToken(std::string_view token) {
+  const std::optional<numtext::Real6> real = numtext::convertRealToken(token);
+  if (real || token.empty() || fieldLength(token) != token.size()) return real;
+  const std::optional<ExactDecimal> exact = exactDecimal(token);
+  if (!exact) return std::nullopt;
+  const std::string shorter = (exact->negative ? "-" : "") + std::to_string(exact->digits) + "e" +
+                              std::to_string(exact->exponent);
+  return numtext::convertRealToken(shorter);
 }
 
 bool isTableHeader(std::string_view line) {

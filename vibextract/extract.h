@@ -5,7 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "numtext/real6.h"
 
 namespace vibextract {
 
@@ -28,6 +31,19 @@ struct SplitRow {
   std::string_view rest;  // what follows them, from its first character above a blank
 };
 SplitRow splitRow(std::string_view line);
+
+// The longest line of a result table: five fields of kFieldCapacity characters with
+// their blanks fit well within it. No more of a line is kept, and a longer one is no
+// table line.
+inline constexpr std::size_t kLongestTableLine = 1024;
+std::string tooLongALine();
+
+// The real of a number token, as numtext reads it. A field of a table (an optional '-',
+// digits, a point and 3 decimals) whose digits would overflow while they are gathered
+// (1.7e35 and more) is read from its significant digits and their exponent instead
+// ("3e35"), so every value a run writes is read. Empty when the token is no number or
+// out of range.
+std::optional<numtext::Real6> realOfToken(std::string_view token);
 
 // Whether a line is the header of a result table: the words t y1 y2 V1 V2.
 bool isTableHeader(std::string_view line);

@@ -27,7 +27,6 @@ namespace {
 
 using numtext::answerStandardOptions;
 using numtext::closeFile;
-using numtext::convertRealToken;
 using numtext::decimalDigits;
 using numtext::Fault;
 using numtext::faultCauseText;
@@ -37,6 +36,7 @@ using numtext::ioCheck;
 using numtext::openRead;
 using numtext::openWrite;
 using numtext::pendingIoFault;
+using numtext::powerOfTen;
 using numtext::readLine;
 using numtext::Real6;
 using numtext::refuseRun;
@@ -137,8 +137,8 @@ std::string quoted(std::string_view text) {
 
 // After a statement on the result file: a pending fault stops the run, named.
 void checkInput(std::string_view file, SourcePlace where = SourcePlace::current()) {
-  if (pendingIoFault == 0) return;
-  const auto code = static_cast<Fault>(pendingIoFault);
+  if (pendingIoFault == Fault::none) return;
+  const Fault code = pendingIoFault;
   refuse(code, std::string(file) + ": " + faultCauseText(code), where);
 }
 
@@ -154,8 +154,8 @@ std::string outputsAre(int first, int last) {
 // After a statement on an output: a pending fault stops the run, with what each of the
 // six files holds. `created`: the file was created, so the fault left it incomplete.
 void checkOutput(Output index, bool created, SourcePlace where = SourcePlace::current()) {
-  if (pendingIoFault == 0) return;
-  const auto code = static_cast<Fault>(pendingIoFault);
+  if (pendingIoFault == Fault::none) return;
+  const Fault code = pendingIoFault;
   const std::string name(kOutputNames[index]);
   std::string why = (created ? "writing " : "cannot create ") + name + ": " + faultCauseText(code);
   if (index > 0) why += "; " + outputsAre(0, index) + " complete";
@@ -176,7 +176,7 @@ struct Number {
 };
 
 std::optional<Number> readNumber(std::string_view token, std::string& whyNot) {
-  const std::optional<Real6> real = convertRealToken(token);
+  const std::optional<Real6> real = vibextract::realOfToken(token);
   if (!real) {
     whyNot = "is not a number or out of range";
     return std::nullopt;
@@ -234,11 +234,11 @@ Settings readSettings(int argc, char** argv) {
   return settings;
 }
 
-// --- The table ------------------------------------------------------------------------
-
 // One line of the table into row `row`: five fields by the 3-decimals rule, each a number.
 void storeRow(std::string_view file, std::int32_t lineNumber, std::string_view line,
               TableRow& row) {
+  if (line.size() > vibextract::kLongestTableLine)
+    refuseLine(file, lineNumber, vibextract::tooLongALine());
   const vibextract::SplitRow split = vibextract::splitRow(line);
   if (split.count < kColumns && split.rest.empty()) {
     refuseLine(file, lineNumber,
@@ -274,14 +274,14 @@ void readTable(std::string_view file) {
   openRead(result, file);
   checkInput(file);
   std::string line;
-  const bool gotHeader = readLine(result, line);
+  const bool gotHeader = readLine(result, line, vibextract::kLongestTableLine);
   checkInput(file);
   if (!gotHeader || !vibextract::isTableHeader(line)) {
     refuse(kNoResultTable,
            std::string(file) + ": no result table (line 1 is not the header t y1 y2 V1 V2)");
   }
   for (std::int32_t lineNumber = 2;; ++lineNumber) {
-    const bool gotLine = readLine(result, line);
+    const bool gotLine = readLine(result, line, vibextract::kLongestTableLine);
     checkInput(file);
     if (!gotLine) {
       refuseLine(file, lineNumber, "the file ends before the empty line that ends the table");
@@ -385,15 +385,26 @@ void writeFitFile(Output output, Column column) {
   checkOutput(output, true);
 }
 
-// A scale as text: its 11 significant digits, without the zeros at the end.
-std::string scaleText(const Scale& scale) {
-  const int exponent = scale.shown.isZero() ? 0 : decimalDigits(scale.shown).exponent;
-  std::string text = formatReal(scale.shown, 0, exponent < 10 ? 10 - exponent : 0);
+// A real with `decimals` decimals, without the zeros at the end.
+std::string shortFixed(Real6 x, int decimals) {
+  std::string text = formatReal(x, 0, decimals);
   if (text.find('.') != std::string::npos) {
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.') text.pop_back();
   }
   return text;
+}
+
+// A scale as text: its 11 significant digits, without the zeros at the end; below 1e-4,
+// where the fixed form would show fewer than 8 of them, as digits and a power of ten
+// (1.8e-33).
+std::string scaleText(const Scale& scale) {
+  constexpr int kSmallestFixedExponent = -4;
+  const int exponent = scale.shown.isZero() ? 0 : decimalDigits(scale.shown).exponent;
+  if (exponent < kSmallestFixedExponent) {
+    return shortFixed(scale.shown * powerOfTen(-exponent), 10) + "e" + std::to_string(exponent);
+  }
+  return shortFixed(scale.shown, exponent < 10 ? 10 - exponent : 0);
 }
 
 void writeScaleLine(TextFile& screen, std::string_view columns, const Scale& scale,

@@ -1,6 +1,8 @@
 // Whole runs of the fit programs in a scratch folder, with standard input a pipe: the
 // dialogue's lines, the report's bytes and the exit code.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -140,11 +142,19 @@ INSTANTIATE_TEST_SUITE_P(
                 ReportIs::exact, kWorkedReport},
         RunCase{"answer_line_cut_at_126", kWorkedData, std::string(125, ' ') + "34\n1\n", 0,
                 kBothPrompts, ReportIs::exact, kWorkedReport},
-        RunCase{"control_codes_do_not_enter_the_line", kWorkedData,
-                "\x1a"
-                "3\b\x7f"
-                "3\n1\x1a\n",
-                0, kBothPrompts, ReportIs::exact, kWorkedReport},
+        // Answers from a pipe are read as the lines of a text file: no byte edits the
+        // line, a control code separates numbers as a blank does, a CR ends a line and a
+        // Ctrl-Z ends the text.
+        RunCase{"backspace_from_a_pipe_is_no_edit", kWorkedData, "3\b4\n1\b\b\n", 0, kBothPrompts,
+                ReportIs::exact, kWorkedReport},
+        RunCase{"tab_from_a_pipe_separates", kWorkedData, "3\t7\n\t1\x01\n", 0, kBothPrompts,
+                ReportIs::exact, kWorkedReport},
+        RunCase{"delete_from_a_pipe_belongs_to_the_token", kWorkedData, "3\x7f\n1\n", 106,
+                kCountPrompt + faultLine("106"), ReportIs::exact, kTitle},
+        RunCase{"carriage_return_from_a_pipe_ends_a_line", kWorkedData, "3\r1\r\n", 0, kBothPrompts,
+                ReportIs::exact, kWorkedReport},
+        RunCase{"ctrl_z_from_a_pipe_ends_the_input", kWorkedData, "3\x1a\n1\n", 255, kBothPrompts,
+                ReportIs::exact, kTitle},
         RunCase{"text_behind_data_values", "0 s\r\n1.0 7\r\n2 s\r\n1 V\r\n3\r\n5 end\r\n", "3\n1\n",
                 0, kBothPrompts, ReportIs::exact, kWorkedReport},
         RunCase{"lf_only_data_and_blank_lines", "\n0\n\n1\n2\n1\n3\n\n\n5\n", "3\n1\n", 0,
@@ -327,6 +337,23 @@ TEST_P(FitBuild, HelpAndVersion) {
       version.output, std::regex(std::string(b.program) + " [0-9]+\\.[0-9]+\\.[0-9]+\r\n")))
       << version.output;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// The dialogue is the program's console output: a console that does not take it (a full
+// disk) stops the run with the fault, said on standard error, as a file would.
+TEST_P(FitBuild, ALostDialogueIsAFault) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const Build& b = GetParam();
+  ScratchDir dir;
+  dir.write(b.dataFile, kWorkedData);
+  RunOptions options;
+  options.input = "3\n1\n";
+  options.inChild = [] { ::dup2(::open("/dev/full", O_WRONLY), 1); };
+  const auto result = runProgram(programPath(b.program), dir.path(), options);
+  EXPECT_EQ(result.exitCode, 101);
+  EXPECT_EQ(result.errors,
+            std::string(b.program) + ": cannot write standard output: disk full (101)\n");
+  EXPECT_EQ(dir.read(b.reportFile), kTitle);  // stopped at the first question
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, FitBuild,

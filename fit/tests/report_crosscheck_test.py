@@ -31,7 +31,8 @@ def power_of(x, p):
 
 
 def model_report(ts, vs, degree):
-    """The report and the exit code; at a fault, the report as far as written."""
+    """The report, the exit code and the coefficients; at a fault, the report as far as
+    written and no coefficients."""
     out = "Metod naimen`hih kvadratov\r\nIshodnaya matrica (D/F)\r\n"
     N = degree + 1
     a = [[None] * (N + 1) for _ in range(N + 1)]
@@ -73,9 +74,9 @@ def model_report(ts, vs, degree):
         out += "Poluchenyi polinom\r\n V=" + r6.field(coef[1], 4, 4)
         for k in range(2, N + 1):
             out += "+(" + r6.field(coef[k], 4, 4) + ")t^" + str(k - 1)
-        return out, 0
+        return out, 0, coef[1:]
     except r6.Fault as fault:
-        return out, fault.code
+        return out, fault.code, None
 
 
 def random_case(rng):
@@ -102,7 +103,7 @@ class ReportsAgainstTheModel(unittest.TestCase):
         rng = random.Random(20240607)
         for case in range(CASES):
             kind, degree, ts, vs = random_case(rng)
-            expected, code = model_report(
+            expected, code, _ = model_report(
                 [r6.read_real(t) for t in ts], [r6.read_real(v) for v in vs], degree)
             with tempfile.TemporaryDirectory(prefix="fitmodel-") as folder:
                 with open(os.path.join(folder, "danV1.txt"), "w") as data:

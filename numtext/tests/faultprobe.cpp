@@ -8,6 +8,7 @@
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
+#include "platform/console.h"
 
 using namespace numtext;
 
@@ -74,6 +75,17 @@ int main(int argc, char** argv) {
   } else if (std::strcmp(scenario, "break") == 0) {
     write300();
     std::raise(SIGINT);
+  } else if (std::strcmp(scenario, "term") == 0) {
+    write300();
+    std::raise(SIGTERM);
+  } else if (std::strcmp(scenario, "heldterm") == 0) {
+    write300();
+    {
+      const platform::StopHold hold;
+      std::raise(SIGTERM);
+      std::fputs("after the signal, in the hold", stderr);
+    }
+    std::fputs("; after the hold", stderr);
   } else if (std::strcmp(scenario, "finish") == 0) {
     write300();
     closeFile(out);

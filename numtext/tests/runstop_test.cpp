@@ -1,6 +1,7 @@
 // The ends of a run, as whole program runs in a scratch folder.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "tests/support/program_run.h"
@@ -59,6 +60,27 @@ TEST(FaultStop, MessageLineExitCodeAndCompletedOutput) {
     } else {
       EXPECT_FALSE(dir.exists("out.txt"));
     }
+  }
+}
+
+// SIGTERM ends the run as a break does, then by the signal itself; taken while a block is
+// being passed on (a StopHold), it waits for the end of the hold.
+TEST(StopSignal, WritesTheCompletedOutputAndEndsByTheSignal) {
+  const struct {
+    const char* scenario;
+    const char* errors;
+  } cases[] = {{"term", ""}, {"heldterm", "after the signal, in the hold"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    ScratchDir dir;
+    RunOptions options;
+    options.arguments = {c.scenario};
+    const auto result =
+        testsupport::runProgram(testsupport::programPath("faultprobe"), dir.path(), options);
+    EXPECT_EQ(result.exitCode, 128 + SIGTERM);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(dir.read("out.txt").value_or("(none)"), lines(30));
   }
 }
 

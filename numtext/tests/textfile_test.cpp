@@ -84,18 +84,18 @@ TEST(NumberTokens, ShortTokensReadAsTheNearestReal) {
 // Reading through a disk file.
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { pendingIoFault = 0; }
+  void SetUp() override { pendingIoFault = platform::Fault::none; }
   void TearDown() override {
     if (file.mode != FileMode::closed) {
-      pendingIoFault = 0;
+      pendingIoFault = platform::Fault::none;
       closeFile(file);
     }
-    pendingIoFault = 0;
+    pendingIoFault = platform::Fault::none;
   }
   void openWith(const std::string& bytes) {
     dir.write("in.txt", bytes);
     openRead(file, (dir / "in.txt").string());
-    ASSERT_EQ(pendingIoFault, 0);
+    ASSERT_EQ(exitCode(pendingIoFault), 0);
   }
   testsupport::ScratchDir dir;
   TextFile file;
@@ -112,7 +112,7 @@ TEST_F(TextFileTest, TokensAcrossLinesAndBufferFills) {
   EXPECT_EQ(readReal(file), 6_r);
   EXPECT_EQ(readReal(file), Real6());  // end of the file: 0, no fault
   EXPECT_EQ(readInteger(file), 0);
-  EXPECT_EQ(pendingIoFault, 0);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
 }
 
 TEST_F(TextFileTest, TokenLimits) {
@@ -123,7 +123,7 @@ TEST_F(TextFileTest, TokenLimits) {
   EXPECT_EQ(readInteger(file), 5);  // the 65th character begins the next token
   EXPECT_EQ(readInteger(file), 7);
   EXPECT_EQ(readInteger(file), 8);
-  EXPECT_EQ(pendingIoFault, 0);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
 }
 
 TEST_F(TextFileTest, CtrlZEndsTheText) {
@@ -133,7 +133,7 @@ TEST_F(TextFileTest, CtrlZEndsTheText) {
   EXPECT_EQ(readInteger(file), 0);
   skipLine(file);
   EXPECT_EQ(readInteger(file), 0);
-  EXPECT_EQ(pendingIoFault, 0);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
 }
 
 TEST_F(TextFileTest, SkipLineEndsAtCrLfCrOrLf) {
@@ -148,7 +148,7 @@ TEST_F(TextFileTest, SkipLineEndsAtCrLfCrOrLf) {
   EXPECT_EQ(got[2], 3);
   EXPECT_EQ(got[3], 4);
   EXPECT_EQ(got[4], 5);  // the empty line is passed over by the token rule
-  EXPECT_EQ(pendingIoFault, 0);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
 }
 
 TEST_F(TextFileTest, ReadLineGivesEachLineWithoutItsEnd) {
@@ -162,7 +162,7 @@ TEST_F(TextFileTest, ReadLineGivesEachLineWithoutItsEnd) {
   }
   EXPECT_FALSE(readLine(file, line));
   EXPECT_EQ(line, "");
-  EXPECT_EQ(pendingIoFault, 0);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
 }
 
 TEST_F(TextFileTest, ReadLineStopsAtCtrlZ) {
@@ -187,38 +187,38 @@ TEST_F(TextFileTest, LfOnlyFileReadsLineByLine) {
 TEST_F(TextFileTest, AfterAFaultTheStatementDoesNothing) {
   openWith("1,5 2 3\r\n4\r\n");
   EXPECT_EQ(readReal(file), Real6());
-  EXPECT_EQ(pendingIoFault, 106);
+  EXPECT_EQ(exitCode(pendingIoFault), 106);
   EXPECT_EQ(readReal(file), Real6());  // nothing is read while the fault is pending
   skipLine(file);
-  pendingIoFault = 0;
+  pendingIoFault = platform::Fault::none;
   EXPECT_EQ(readInteger(file), 2);
 }
 
 TEST_F(TextFileTest, OperationsOnChannelsInTheWrongMode) {
   TextFile closed;
   closeFile(closed);
-  EXPECT_EQ(pendingIoFault, 103);
-  pendingIoFault = 0;
+  EXPECT_EQ(exitCode(pendingIoFault), 103);
+  pendingIoFault = platform::Fault::none;
   EXPECT_EQ(readInteger(closed), 0);
-  EXPECT_EQ(pendingIoFault, 104);
-  pendingIoFault = 0;
+  EXPECT_EQ(exitCode(pendingIoFault), 104);
+  pendingIoFault = platform::Fault::none;
   writeText(closed, "x");
-  EXPECT_EQ(pendingIoFault, 105);
-  pendingIoFault = 0;
+  EXPECT_EQ(exitCode(pendingIoFault), 105);
+  pendingIoFault = platform::Fault::none;
   openWith("1\r\n");
   writeText(file, "x");
-  EXPECT_EQ(pendingIoFault, 105);
+  EXPECT_EQ(exitCode(pendingIoFault), 105);
 }
 
 TEST_F(TextFileTest, OpenFaultsCarryTheSystemCodes) {
   TextFile f;
   openRead(f, (dir / "missing.txt").string());
-  EXPECT_EQ(pendingIoFault, 2);
+  EXPECT_EQ(exitCode(pendingIoFault), 2);
   EXPECT_EQ(f.mode, FileMode::closed);
-  pendingIoFault = 0;
+  pendingIoFault = platform::Fault::none;
   openRead(f, (dir / "no" / "such.txt").string());
-  EXPECT_EQ(pendingIoFault, 3);
-  pendingIoFault = 0;
+  EXPECT_EQ(exitCode(pendingIoFault), 3);
+  pendingIoFault = platform::Fault::none;
   {  // a plain name in a current folder that was removed under the run
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::create_directory(dir / "gone");
@@ -226,20 +226,20 @@ TEST_F(TextFileTest, OpenFaultsCarryTheSystemCodes) {
     std::filesystem::remove(dir / "gone");
     openRead(f, "such.txt");
     std::filesystem::current_path(before);
-    EXPECT_EQ(pendingIoFault, 3);
-    pendingIoFault = 0;
+    EXPECT_EQ(exitCode(pendingIoFault), 3);
+    pendingIoFault = platform::Fault::none;
   }
   openWrite(f, dir.path().string());
-  EXPECT_EQ(pendingIoFault, 5);
-  pendingIoFault = 0;
+  EXPECT_EQ(exitCode(pendingIoFault), 5);
+  pendingIoFault = platform::Fault::none;
   openRead(f, dir.path().string());
-  EXPECT_EQ(pendingIoFault, 5);
-  pendingIoFault = 0;
+  EXPECT_EQ(exitCode(pendingIoFault), 5);
+  pendingIoFault = platform::Fault::none;
   openWrite(f, "/dev/full");
-  EXPECT_EQ(pendingIoFault, 0);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
   writeText(f, "x");
   closeFile(f);
-  EXPECT_EQ(pendingIoFault, 101);
+  EXPECT_EQ(exitCode(pendingIoFault), 101);
 }
 
 TEST_F(TextFileTest, WrittenFieldsAndLineEnds) {
@@ -253,24 +253,24 @@ TEST_F(TextFileTest, WrittenFieldsAndLineEnds) {
   writeLineEnd(out);
   writeText(out, std::string(200, 'x'));
   closeFile(out);
-  EXPECT_EQ(pendingIoFault, 0);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
   EXPECT_EQ(*dir.read("out.txt"), "  ab c-31  7  -2.5\r\n" + std::string(200, 'x'));
 }
 
 TEST_F(TextFileTest, SixteenFilesOpenForWritingAtOnceAndNoMore) {
   std::array<TextFile, 17> outs;
   for (int k = 0; k < 16; ++k) openWrite(outs[k], (dir / ("out" + std::to_string(k))).string());
-  EXPECT_EQ(pendingIoFault, 0);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
   openWrite(outs[16], (dir / "out16").string());
-  EXPECT_EQ(pendingIoFault, 4);
+  EXPECT_EQ(exitCode(pendingIoFault), 4);
   EXPECT_EQ(outs[16].mode, FileMode::closed);
   EXPECT_FALSE(dir.exists("out16"));  // refused before it was created
-  pendingIoFault = 0;
+  pendingIoFault = platform::Fault::none;
   closeFile(outs[0]);
   openWrite(outs[16], (dir / "out16").string());  // a place is free again
-  EXPECT_EQ(pendingIoFault, 0);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
   for (int k = 1; k < 17; ++k) closeFile(outs[k]);
-  EXPECT_EQ(pendingIoFault, 0);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
 }
 
 TEST_F(TextFileTest, OpeningAnOpenFileClosesItFirst) {

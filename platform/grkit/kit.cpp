@@ -1,7 +1,6 @@
 // The kit's operations on its framebuffer.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -249,7 +248,7 @@ void initGraph(std::int16_t& driver, std::int16_t& mode, const std::string& path
     if (!openWindow(kit.width, kit.height, kit.pixels, why)) {
       std::string message = "graphics: " + why;
       std::replace(message.begin(), message.end(), '\n', ' ');
-      std::fprintf(stderr, "%s\n", message.c_str());
+      errorWrite(message + "\n");
       kit = Kit{};
       driver = kNoDisplay;
       return;

@@ -13,9 +13,9 @@ namespace platform::grkit {
 inline constexpr int kLargestPictureScale = 8;
 
 // Writes the width x height colour numbers of `pixels` (row after row) to the file `name`
-// as a PNG image, each pixel a scale x scale block (scale 1..8). The picture is written to
-// a fresh temporary file in the same folder, which takes the name only when it is
-// complete, so a failed write leaves no picture under the name (and no temporary file).
+// as a PNG image, each pixel a scale x scale block (scale 1..8), as a WholeFile
+// (platform/wholefile.h): a failed write or a stop leaves no picture under the name and
+// no temporary file.
 // Gives Fault::none, or the fault of the failed operation.
 Fault writePicture(const std::string& name, std::span<const std::uint8_t> pixels, int width,
                    int height, int scale);

@@ -9,12 +9,12 @@
 #include "platform/console.h"
 #include "platform/grkit.h"
 #include "platform/grkit/window.h"
+#include "platform/lineeditor.h"
 
 namespace platform::grkit {
 
 namespace {
 
-constexpr char kBreakKey = 3;  // Ctrl-C, when a terminal passes it on as a key
 constexpr int kWindowSliceMs = 20;
 
 enum class Input { pending, lineEnded, closed };
@@ -27,7 +27,8 @@ Input readInput() {
   if (got < 0) return errno == EINTR || errno == EAGAIN ? Input::pending : Input::closed;
   if (got == 0) return Input::closed;
   const std::string_view text(chunk, static_cast<std::size_t>(got));
-  if (inputIsTerminal() && text.find(kBreakKey) != std::string_view::npos) breakExit();
+  if (inputIsTerminal() && text.find(static_cast<char>(kBreakKey)) != std::string_view::npos)
+    breakExit();
   if (text.find_first_of("\r\n") != std::string_view::npos) return Input::lineEnded;
   return Input::pending;
 }

@@ -12,8 +12,6 @@ namespace platform::grkit {
 
 namespace {
 
-constexpr int kBreakKey = 3;
-
 EM_ASYNC_JS(int, pageNextKeyByte, (), { return await Module['vibNextByte'](-1); });
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/grkit.h"
@@ -124,6 +127,42 @@ std::string findDrivers(std::string& why) {
   return drivers;
 }
 
+// Never smaller than one whole scale of the picture, in the window's size hints, which a
+// window manager follows; set after the first drawing, since the library may then put a
+// new window of the desktop in place of the first one.
+void keepMinimumSizeHint() {
+  SDL_SetWindowMinimumSize(window, frameWidth, frameHeight);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  long given = 0;
+  if (XGetWMNormalHints(display, info.info.x11.window, hints, &given) == 0) hints->flags = 0;
+  hints->flags |= PMinSize;
+  hints->min_width = frameWidth;
+  hints->min_height = frameHeight;
+  XSetWMNormalHints(display, info.info.x11.window, hints);
+  XFree(hints);
+  XFlush(display);
+}
+
+// Runs its undo at the end of the scope, unless told to keep what was done.
+class UndoUnlessKept {
+ public:
+  explicit UndoUnlessKept(std::function<void()> undo) : undo_(std::move(undo)) {}
+  ~UndoUnlessKept() {
+    if (undo_) undo_();
+  }
+  UndoUnlessKept(const UndoUnlessKept&) = delete;
+  UndoUnlessKept& operator=(const UndoUnlessKept&) = delete;
+  void keep() { undo_ = nullptr; }
+
+ private:
+  std::function<void()> undo_;
+};
+
 }  // namespace
 
 bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& why) {
@@ -145,18 +184,24 @@ bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& 
   XSetIOErrorHandler(onXConnectionLost);
   ignoreBrokenPipe();
   quietStandardError();
+  // Every way out before the window is open puts back what was set for it.
+  bool videoStarted = false;
+  UndoUnlessKept undo{[&] {
+    restoreStandardError();
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    restoreBrokenPipe();
+  }};
   // A busy display server may refuse a connection for a moment: try again for about two
   // seconds before giving up.
   constexpr int kTries = 20;
   for (int tries = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++tries) {
     if (tries == kTries) {
-      restoreStandardError();
-      restoreBrokenPipe();
       why = "the display " + displayName + " refused the connection (" + SDL_GetError() + ")";
       return false;
     }
     SDL_Delay(100);
   }
+  videoStarted = true;
   frameWidth = width;
   frameHeight = height;
   frame = pixels;
@@ -168,15 +213,15 @@ bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& 
   restoreStandardError();
   if (window == nullptr) {
     why = "cannot open a window on the display " + displayName + " (" + SDL_GetError() + ")";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    restoreBrokenPipe();
     return false;
   }
-  // Never smaller than one whole scale of the picture.
-  SDL_SetWindowMinimumSize(window, width, height);
+  undo.keep();
+  // The window is on the screen (the library waits until it is mapped): from now on a
+  // window destroyed or killed from outside ends the wait as closing it does.
+  shown = true;
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to learn that the window was destroyed
   showWindow();
-  shown = true;
+  keepMinimumSizeHint();
   return true;
 }
 

@@ -130,7 +130,10 @@ const KeyCase kSequenceKeys[] = {
     {"AltLeftAsDoubleEscape", "3\x1b\x1b[D\r", "3", "3\r\n"},
     {"AltLeftWithModifier", "3\x1b[1;3D\r", "3", "3\r\n"},
     {"LoneEscape", "3\x1b|4\r", "34", "34\r\n"},
-    {"LoneEscapeBeforeEnter", "3\x1b\r", "3", "3\r\n"},
+    {"LoneEscapeBeforeEnter", "3\x1b|\r", "3", "3\r\n"},
+    {"AltEnter", "3\x1b\r4\r", "34", "34\r\n"},
+    {"AltCtrlH", "34\x1b\b\r", "34", "34\r\n"},
+    {"AltTab", "3\x1b\t4\r", "34", "34\r\n"},
     {"LoneEscapeBeforeBackspace", "34\x1b|\x7f\r", "3", "34\b \b\r\n"},
     {"EscapeTwiceThenAPause", "3\x1b\x1b|4\r", "34", "34\r\n"},
     {"SequenceCutShortByAPause", "3\x1b[1;|5\r", "35", "35\r\n"},
@@ -184,15 +187,30 @@ TEST(LineEditor, KeepsAtMost126BytesAndEchoesOnlyThose) {
   EXPECT_EQ(cyrillic.echo, std::string(125, '1') + "2\r\n");
 }
 
+// A stream's line is a line of a text file: its bytes as they stand, none of them an edit.
 TEST(LineEditor, AStreamEndsItsLineAtLineFeedAndKeepsItsBytes) {
-  EXPECT_EQ(streamLine("3 5\r\n"), "3 5");
-  EXPECT_EQ(streamLine("\r7\r\r\n"), "7");
-  EXPECT_EQ(streamLine("\n"), "");
-  // No keys in a stream: an escape's tail and any high byte stay as they are.
-  EXPECT_EQ(streamLine("3\x1b[D\xe9\x7f"
-                       "4\n"),
-            "3[D4");
-  EXPECT_EQ(streamLine("\xe9\xff\n"), "\xe9\xff");
+  const struct {
+    std::string bytes;
+    std::string line;
+  } cases[] = {
+      {"3 5\r\n", "3 5"},
+      {"\r7\r\r\n", "\r7\r"},  // only the CR of the line end is dropped
+      {"\n", ""},
+      {"13\b2\n", "13\b2"},  // Backspace and Delete erase nothing
+      {"13\x7f\x7f\n", "13\x7f\x7f"},
+      {"3\t5\x01\n", "3\t5\x01"},
+      {"3\x1b[D\xe9\n", "3\x1b[D\xe9"},  // no keys: an escape sequence stays as it is
+      {"\xe9\xff\n", "\xe9\xff"},
+      {std::string(130, '7') + "\n", std::string(126, '7')},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(streamLine(c.bytes), c.line) << testing::PrintToString(c.bytes);
+}
+
+TEST(LineEditor, CtrlZEndsAStreamsText) {
+  std::string line = "3";
+  EXPECT_EQ(applyStreamByte(line, kCtrlZ, kStreamLineEnd), KeyEffect::textEnded);
+  EXPECT_EQ(line, "3");
 }
 
 // On a screen 10 wide: the tenth column leaves the cursor in the last column with the

@@ -37,7 +37,7 @@ std::int16_t stepCount() {
   for (int i = 0; i < 8; ++i) numtext::readReal(dan);
   const auto n = static_cast<std::int16_t>(numtext::readInteger(dan));
   numtext::closeFile(dan);
-  numtext::pendingIoFault = 0;
+  numtext::pendingIoFault = platform::Fault::none;
   return n;
 }
 

@@ -43,17 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
   }
-  pendingIoFault = 0;
+  pendingIoFault = platform::Fault::none;
   TextFile file;
   openRead(file, path);
-  check(pendingIoFault == 0, "the scratch file opens");
+  check(pendingIoFault == platform::Fault::none, "the scratch file opens");
   for (int step = 0; step < 64; ++step) {
     switch ((pattern >> (step % 4 * 2)) & 3) {
       case 0:
       case 1: {
         const Real6 x = readReal(file);
-        if (pendingIoFault != 0) {
-          check(pendingIoFault == 106 && x.isZero(), "a bad real token is 106 and reads 0");
+        if (pendingIoFault != platform::Fault::none) {
+          check(pendingIoFault == platform::Fault::badNumber && x.isZero(), "a bad real token is 106 and reads 0");
         } else if (!x.isZero()) {
           // A value that reads back from its 11 significant digits stays within 1e-10.
           const std::string text = formatReal(x, 0, 11);
@@ -63,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 2: {
         const std::int32_t n = readInteger(file);
-        if (pendingIoFault == 0) {
+        if (pendingIoFault == platform::Fault::none) {
           check(convertIntegerToken(std::to_string(n)) == n, "an integer reads back");
         } else {
-          check(pendingIoFault == 106 && n == 0, "a bad integer token is 106 and reads 0");
+          check(pendingIoFault == platform::Fault::badNumber && n == 0, "a bad integer token is 106 and reads 0");
         }
         break;
       }
@@ -74,13 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         skipLine(file);
         break;
     }
-    if (pendingIoFault != 0) {
+    if (pendingIoFault != platform::Fault::none) {
       // The rest of the statement does nothing.
       check(readReal(file).isZero() && readInteger(file) == 0, "a pending fault reads 0");
-      pendingIoFault = 0;
+      pendingIoFault = platform::Fault::none;
     }
   }
   closeFile(file);
-  pendingIoFault = 0;
+  pendingIoFault = platform::Fault::none;
   return 0;
 }

@@ -154,7 +154,7 @@ Outcome run(Body body) {
   } catch (const detail::RunEnd& end) {
     outcome.code = end.code;
   }
-  numtext::pendingIoFault = 0;
+  numtext::pendingIoFault = platform::Fault::none;
   ::close_range(static_cast<unsigned>(h.highestOwnDescriptor) + 1, ~0U, 0);
   ::sigaction(SIGINT, &h.breakHandler, nullptr);
 

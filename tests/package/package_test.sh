@@ -2,9 +2,9 @@
 # Checks the Debian package: unpacked into a scratch root (dpkg -x), every program there
 # runs on examples/ and writes what the tested build writes (curveplot's picture also the
 # README's picture, pixel for pixel); the manual pages render
-# without a warning; Depends names exactly the packages of the libraries curveplot links,
-# and the font package; files are root's with modes 0755/0644; lintian finds nothing
-# but the licence.
+# without a warning; Depends names exactly the packages of the libraries curveplot,
+# vibcompare and fitview link, the font package and PLplot's cairo driver; files are
+# root's with modes 0755/0644; lintian finds nothing but the licence.
 #   tests/package/package_test.sh DEB [REFERENCE_BUILD]   (default: build/default of this tree)
 set -euo pipefail
 # (No pipe here ends its reader early: a writer stopped by SIGPIPE would fail the pipe.)
@@ -15,6 +15,7 @@ reference=$(realpath "${2:-$src/build/default}")
 [ -f "$reference/programs" ] || { echo "no list of programs in $reference" >&2; exit 1; }
 mapfile -t programs < <(awk '{print $1}' "$reference/programs")
 mapfile -t console_programs < <(awk '$2 == "console" {print $1}' "$reference/programs")
+mapfile -t graphics_programs < <(awk '$2 == "graphics" {print $1}' "$reference/programs")
 font=/usr/share/hershey-fonts/scriptc.jhf
 
 work=$(mktemp -d)
@@ -51,11 +52,13 @@ installed=$(cd "$root/usr/bin" && ls | sort)
   fail "usr/bin holds $(echo $installed)"
 [ -f "$root/usr/share/doc/vibsuite/README.md" ] || fail "no README in usr/share/doc/vibsuite"
 
-step "Depends: the packages of curveplot's libraries, and the font"
-# Each library curveplot needs, found as the loader finds it, and the package that owns it
-# (under either name, as merged /usr registers some files under /lib).
-expected=(hershey-fonts-data)
-for lib in $(readelf -d "$root/usr/bin/curveplot" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+step "Depends: the packages of the shared programs' libraries, the font, the driver"
+# Each library the graphics programs need (curveplot, vibcompare, fitview), found as the
+# loader finds it, and the package that owns it (under either name, as merged /usr
+# registers some files under /lib); and the cairo driver that PLplot loads for their figures.
+expected=(hershey-fonts-data plplot-driver-cairo)
+for lib in $(for p in "${graphics_programs[@]}"; do readelf -d "$root/usr/bin/$p"; done |
+             sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u); do
   path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !found {print $NF; found = 1}')
   real=$(realpath "$path")
   owner=$( { dpkg -S "$real" || dpkg -S "${real#/usr}"; } 2>/dev/null | sed -n '1s/:.*//p')
@@ -64,7 +67,7 @@ for lib in $(readelf -d "$root/usr/bin/curveplot" | sed -n 's/.*(NEEDED).*\[\(.*
 done
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u)
 [ "$depends" = "$(printf '%s\n' "${expected[@]}" | sort -u)" ] ||
-  fail "Depends names $(echo $depends), curveplot needs $(printf '%s ' "${expected[@]}")"
+  fail "Depends names $(echo $depends), the programs need $(printf '%s ' "${expected[@]}")"
 for p in "${console_programs[@]}"; do
   [ -z "$(readelf -d "$root/usr/bin/$p" 2>/dev/null | grep NEEDED)" ] || fail "$p links shared libraries"
 done
@@ -87,6 +90,7 @@ run_both() {  # folder, program, stdin file, arguments: runs the installed and t
 }
 for p in vibheun2 vibheun05 vibeuler1; do run_both sim "$p" /dev/null; done
 run_both sim vibextract /dev/null rez22.txt
+run_both sim vibcompare /dev/null --steps 200 --csv rows.csv --errors errors.csv
 # curveplot's picture of examples/plot at the scale of the README's picture: the folder holds
 # no font, so it matches that picture only when drawn with the font of hershey-fonts-data.
 readme_picture=$src/docs/curveplot.png
@@ -94,10 +98,13 @@ scale=$(($(identify -format %w "$readme_picture") / 640))
 run_both plot curveplot /dev/null --png plot.png --scale "$scale"
 run_both fit lsqfitv1 "$src/examples/fit/answersV1.txt"
 run_both fit lsqfitv2 "$src/examples/fit/answersV2.txt"
+run_both fit fitview /dev/null --degree 1 --coefficients c.csv --csv points.csv --png fit.png \
+  --svg fit.svg danV1.txt
 diff -r "$work/tested" "$work/installed" > "$work/diff" ||
   fail "the installed programs write other files: $(head -n 20 "$work/diff")"
-for f in sim/rez22.txt sim/rez205.txt sim/rez1.txt sim/D.txt sim/danV2.txt fit/rezV1.txt \
-         fit/rezV2.txt plot/plot.png; do
+for f in sim/rez22.txt sim/rez205.txt sim/rez1.txt sim/D.txt sim/danV2.txt sim/rows.csv \
+         sim/errors.csv fit/rezV1.txt fit/rezV2.txt plot/plot.png fit/c.csv fit/points.csv \
+         fit/fit.png fit/fit.svg; do
   [ -s "$work/installed/$f" ] || fail "$f was not written"
 done
 differing=$(compare -metric AE "$readme_picture" "$work/installed/plot/plot.png" null: 2>&1) || true
@@ -109,6 +116,15 @@ while read -r line; do
   echo "$shown" | grep -x -F -- "$line" > /dev/null ||
     fail "vibextract's page does not show the line it prints: $line"
 done < <(tr -d '\r' < "$work/installed/sim/vibextract.out")
+# vibcompare's figures through the installed PLplot and its cairo driver.
+for format in png svg pdf; do
+  (cd "$work/installed/sim" && "$root/usr/bin/vibcompare" --$format "compare.$format" > /dev/null) ||
+    fail "installed vibcompare --$format ended with $?"
+done
+[ "$(head -c 4 "$work/installed/sim/compare.png" | od -An -c | tr -d ' ')" = "211PNG" ] ||
+  fail "vibcompare --png wrote no PNG picture"
+[ "$(head -c 5 "$work/installed/sim/compare.pdf")" = "%PDF-" ] || fail "vibcompare --pdf wrote no PDF"
+grep -q "<svg" "$work/installed/sim/compare.svg" || fail "vibcompare --svg wrote no SVG"
 # curveplot without a display: its no-display path (exit 1, its message line).
 out=$(cd "$src/examples/plot" && env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/curveplot" \
         < /dev/null 2>/dev/null) && code=0 || code=$?

@@ -1,8 +1,14 @@
 // curveplot --png: the picture is the offscreen screen pixel for pixel at every scale, it
 // needs no display and does not wait, and a run that stops leaves no picture under the
 // name asked for (nor a temporary file beside it).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -164,6 +170,79 @@ TEST(PictureTest, AStoppedRunKeepsTheEarlierPicture) {
   dir.write("D.txt", "0.1 x\r\n");
   EXPECT_EQ(picture(dir, {"--png", "plot.png"}).exitCode, 106);
   EXPECT_EQ(dir.read("plot.png"), earlier);
+}
+
+// The name asked for decides how the picture is written: any name the folder allows,
+// however long; a device or a fifo takes the bytes itself and is never replaced; a file
+// the user may not write is refused, as the suite's other outputs are.
+TEST(PictureNameTest, ANameOfTheLongestLengthWorks) {
+  ScratchDir dir;
+  copyExamples(dir);
+  const std::string name(250, 'p');
+  const RunResult run = picture(dir, {"--png", name});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(filesIn(dir), plotFilesAnd({name}));
+}
+
+// A null device of its own in the scratch folder, so that a fault cannot touch the
+// system's /dev/null.
+TEST(PictureNameTest, ADeviceIsWrittenNotReplaced) {
+  ScratchDir dir;
+  copyExamples(dir);
+  if (::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "no device can be made here";
+  }
+  const RunResult run = picture(dir, {"--png", "null"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "null").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(filesIn(dir), plotFilesAnd({"null"}));
+}
+
+TEST(PictureNameTest, AFifoTakesThePicture) {
+  ScratchDir dir;
+  copyExamples(dir);
+  ASSERT_EQ(::mkfifo((dir / "plot.png").c_str(), 0600), 0);
+  const pid_t reader = ::fork();
+  if (reader == 0) {  // reads the fifo to its end; exit code 0 when a PNG came through
+    const int fd = ::open((dir / "plot.png").c_str(), O_RDONLY);
+    char head[8] = {};
+    const bool png =
+        ::read(fd, head, sizeof head) == 8 && std::string(head, 8) == "\x89PNG\r\n\x1a\n";
+    char rest[4096];
+    while (::read(fd, rest, sizeof rest) > 0) {
+    }
+    ::_exit(png ? 0 : 1);
+  }
+  const RunResult run = picture(dir, {"--png", "plot.png"});
+  // A picture that never reached the fifo leaves its reader waiting: it is ended then.
+  int status = 0;
+  for (int i = 0; i < 200 && ::waitpid(reader, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+  if (::kill(reader, SIGKILL) == 0) ::waitpid(reader, &status, 0);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "plot.png").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(filesIn(dir), plotFilesAnd({"plot.png"}));
+}
+
+// Run as nobody when the tests run as root, whose rights the permission bits do not stop.
+TEST(PictureNameTest, AFileThatMayNotBeWrittenIsRefused) {
+  ScratchDir dir;
+  copyExamples(dir);
+  fs::permissions(dir.path(), fs::perms::all);
+  dir.write("plot.png", "earlier");
+  fs::permissions(dir / "plot.png",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const RunResult run = picture(dir, {"--png", "plot.png"}, [] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(98);
+  });
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.errors, "curveplot: cannot write plot.png: access denied (5)\n");
+  EXPECT_EQ(dir.read("plot.png"), "earlier");
+  EXPECT_EQ(filesIn(dir), plotFilesAnd({"plot.png"}));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ plotshot makes of the same files. Then checks the ways the wait ends: Enter on s
 input, Enter in the window once standard input has ended, closing the window, the window
 destroyed or its client killed from outside, the display server gone, Enter and Ctrl-C at
 a terminal; that a resized window shows the plot letterboxed at the largest scale that
-fits, and never gets smaller than the plot; and what a missing display tells: one line
+fits, and never gets smaller than the plot, whose size its size hints hold as the minimum; and what a missing display tells: one line
 that names the display and the reason, no retries where no server is.
 
 Exit code 0 when all checks pass, 77 (skipped) when the X tools are not installed.
@@ -406,7 +406,7 @@ def check_no_display(curveplot, folder):
 
 def main():
     curveplot, plotshot, examples = map(os.path.abspath, sys.argv[1:4])
-    for tool in ("Xvfb", "xwd", "xdotool"):
+    for tool in ("Xvfb", "xwd", "xdotool", "xprop"):
         if shutil.which(tool) is None:
             print("SKIP: %s is not installed (scripts/install-deps.sh installs it)" % tool)
             return 77
@@ -429,8 +429,15 @@ def main():
             shot = wait_for_match(display, reference, what="opening", plot=plot)
             if shot.size() != (2 * WIDTH, 2 * HEIGHT):
                 fail("window of %dx%d, expected scale 2" % shot.size())
-            # Resized, the window shows the plot letterboxed at the largest scale that fits.
+            # The window's size hints hold its minimum size, one whole scale, for the window
+            # manager.
             window = window_id(display)
+            hints = subprocess.run(["xprop", "-id", str(window), "WM_NORMAL_HINTS"],
+                                   capture_output=True, text=True, timeout=TIMEOUT,
+                                   env=dict(os.environ, DISPLAY=display)).stdout
+            if "minimum size: %d by %d" % (WIDTH, HEIGHT) not in hints:
+                fail("no minimum size of %dx%d in the size hints: %r" % (WIDTH, HEIGHT, hints))
+            # Resized, the window shows the plot letterboxed at the largest scale that fits.
             for size in ((1000, 700), (1300, 1000), (WIDTH, HEIGHT)):
                 xdotool(display, "windowsize", str(window), str(size[0]), str(size[1]))
                 wait_for_match(display, reference, size, "resized to %dx%d" % size)
@@ -458,12 +465,26 @@ def main():
             expect_end(plot, "closing the window", quiet=True)
 
             # Destroyed from outside, or its connection killed: the plot was shown, so the
-            # wait ends as by closing, without a word.
+            # wait ends as by closing, without a word; also while standard input is a pipe
+            # that stays open, so that only the window can end the wait.
             for action in ("windowclose", "windowkill"):
                 plot = start_plot(curveplot, folder, display, subprocess.DEVNULL)
                 wait_for_match(display, reference, what="before " + action, plot=plot)
                 xdotool(display, action, str(window_id(display)))
                 expect_end(plot, action, quiet=True)
+                plot = start_plot(curveplot, folder, display, subprocess.PIPE)
+                wait_for_match(display, reference, what="before " + action, plot=plot)
+                xdotool(display, action, str(window_id(display)))
+                try:
+                    code = plot.wait(timeout=TIMEOUT)
+                except subprocess.TimeoutExpired:
+                    plot.kill()
+                    fail(action + " with standard input open: curveplot did not end")
+                plot.stdin.close()
+                out, err = plot.stdout.read(), plot.stderr.read()
+                if code != 0 or out or err:
+                    fail("%s with standard input open: exit code %d, output %r, errors %r"
+                         % (action, code, out, err))
 
             # The connection lost before the window was shown: graphics could not start.
             proxy_display = unused_display()

@@ -1,6 +1,7 @@
 // Whole runs of vibextract on the result files of simulation runs, checked against a
 // separate reading of the table (a regular expression of the 3-decimals rule and integer
 // thousandths), and its refusals of bad input and of outputs it cannot write.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -216,6 +217,75 @@ TEST(SummaryTest, TellsRowsScalesAndTheCount) {
       "count to answer in the fits' dialogue: 101\r\n");
 }
 
+// The largest and the smallest values a run writes: a field whose digits would overflow
+// while they are gathered is read by its significant digits, and a scale far below 1 is
+// shown with its digits and a power of ten.
+struct ValueCase {
+  const char* name;
+  std::string y1;  // y1 of the one row, as the table shows it
+  std::string scaleLine;
+  std::string plotLine;  // the line of D.txt
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+const ValueCase kValueCases[] = {
+    {"AroundOneE35", "170000000000000000000000000000000000.000",
+     "y1, y2 x 1.0588235294e-33 pixels per m (the largest, "
+     "170000000000000000000000000000000000.000, at 180) -> D.txt, D2.txt",
+     "0.000 180"},
+    {"ThreeE35", "-300000000000000000000000000000000000.000",
+     "y1, y2 x 6e-34 pixels per m (the largest, 300000000000000000000000000000000000.000, "
+     "at 180) -> D.txt, D2.txt",
+     "0.000 -180"},
+    {"TheLargestReal", "170141183460000000000000000000000000000.000",
+     "y1, y2 x 1.0579449157e-36 pixels per m (the largest, "
+     "170141183460000000000000000000000000000.000, at 180) -> D.txt, D2.txt",
+     "0.000 180"},
+    {"SmallestFixedScale", "1800000.000",
+     "y1, y2 x 0.0001 pixels per m (the largest, 1800000.000, at 180) -> D.txt, D2.txt",
+     "0.000 180"},
+    {"BelowTheFixedScales", "18000000.000",
+     "y1, y2 x 1e-5 pixels per m (the largest, 18000000.000, at 180) -> D.txt, D2.txt",
+     "0.000 180"},
+};
+
+class ValueTest : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(ValueTest, IsReadAndScaled) {
+  const ValueCase& c = GetParam();
+  ScratchDir dir;
+  dir.write("rez22.txt", simref::kHeader + "\r\n0.000" + c.y1 +
+                             "   0.000   0.000   0.000\r\n\r\n   maxy1   maxy2   maxV1   "
+                             "maxV2  \r\n" +
+                             c.y1 + "   0.000   0.000   0.000\r\n");
+  const RunResult run = extract(dir, {"rez22.txt"});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.output.find("\r\n" + c.scaleLine + "\r\n"), std::string::npos) << run.output;
+  EXPECT_EQ(dir.read("D.txt"), c.plotLine + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ValueTest, testing::ValuesIn(kValueCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The summary holds the count that the fits need: a summary standard output does not
+// take is a fault, said on standard error.
+TEST(SummaryTest, ASummaryLostIsAFault) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  dir.write("dan.txt", worked("100"));
+  ASSERT_EQ(simulate(dir, "vibheun2").exitCode, 0);
+  const RunResult run = testsupport::runInChild(dir.path(), [&] {
+    const int full = ::open("/dev/full", O_WRONLY);
+    ::dup2(full, 1);
+    const std::string program = testsupport::programPath("vibextract").string();
+    ::execl(program.c_str(), program.c_str(), "rez22.txt", nullptr);
+  });
+  EXPECT_EQ(run.exitCode, 101);
+  EXPECT_EQ(run.errors, "vibextract: cannot write standard output: disk full (101)\n");
+  for (const char* name : kOutputs) EXPECT_TRUE(dir.exists(name)) << name;
+}
+
 // --- Refusals --------------------------------------------------------------------------
 
 const std::string kHeader = simref::kHeader + "\r\n";
@@ -290,10 +360,21 @@ const RefusalCase kRefusalCases[] = {
      "rez1.txt, line 2: y1 is wider than any field of a result table"},
     {"FieldOutOfRange",
      {{"rez1.txt",
-       kHeader + "0.000 1" + std::string(38, '0') + ".000 0.000 0.000 0.000\r\n" + kEnd}},
+       kHeader + "0.000 2" + std::string(38, '0') + ".000 0.000 0.000 0.000\r\n" + kEnd}},
      {"rez1.txt"},
      106,
-     "rez1.txt, line 2: y1 \"100000000000000000000000...\" is not a number or out of range"},
+     "rez1.txt, line 2: y1 \"200000000000000000000000...\" is not a number or out of range"},
+    // Read in bounded memory: no more of a line than a table line can be is kept.
+    {"LineLongerThanAnyTableLine",
+     {{"rez1.txt", kHeader + kRow + std::string(1025, '0') + "\r\n" + kEnd}},
+     {"rez1.txt"},
+     106,
+     "rez1.txt, line 3: longer than any line of a result table (more than 1024 characters)"},
+    {"HeaderLongerThanAnyTableLine",
+     {{"rez1.txt", std::string(100000, ' ') + kHeader + kRow + kEnd}},
+     {"rez1.txt"},
+     106,
+     "rez1.txt: no result table (line 1 is not the header t y1 y2 V1 V2)"},
     {"ScaleNotANumber",
      {{"rez1.txt", kHeader + kRow + kEnd}},
      {"--scale", "1,5", "rez1.txt"},

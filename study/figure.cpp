@@ -1,0 +1,283 @@
+// The figures through PLplot: one stream per figure, the cairo device of the format
+// writing to the temporary file, one subpage per panel.
+#include "study/figure.h"
+
+#include <plplot.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "numtext/runstop.h"
+#include "study/wholefile.h"
+
+namespace study {
+
+namespace {
+
+// Colour map 0 entries: 0 the background, 1 the axes and text, from 2 on the curves.
+constexpr PLINT kFirstCurveColour = 2;
+
+struct Range {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+  bool empty() const { return !(low <= high); }
+};
+
+// The plotted coordinate of a value: log10 on a logarithmic axis; nothing when the value
+// cannot be shown there (not above 0, or not finite).
+std::optional<double> plotted(double value, AxisScale scale) {
+  if (!std::isfinite(value)) return std::nullopt;
+  if (scale == AxisScale::linear) return value;
+  if (value <= 0) return std::nullopt;
+  return std::log10(value);
+}
+
+// The window of one axis over every curve's plotted values: a margin of 4 % on a linear
+// axis, whole decades on a logarithmic one; a single value gets room around it.
+Range axisRange(const Panel& panel, bool isX) {
+  const AxisScale scale = isX ? panel.x.scale : panel.y.scale;
+  Range range;
+  for (const Curve& curve : panel.curves) {
+    const std::size_t count = std::min(curve.x.size(), curve.y.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto x = plotted(curve.x[i], panel.x.scale);
+      const auto y = plotted(curve.y[i], panel.y.scale);
+      if (!x || !y) continue;
+      const double v = isX ? *x : *y;
+      range.low = std::min(range.low, v);
+      range.high = std::max(range.high, v);
+    }
+  }
+  if (range.empty()) return Range{0, 1};
+  if (scale == AxisScale::logarithmic) {
+    range.low = std::floor(range.low);
+    range.high = std::ceil(range.high);
+    if (range.high <= range.low) range.high = range.low + 1;
+    return range;
+  }
+  if (range.high == range.low) {
+    const double room = range.low == 0 ? 1 : std::abs(range.low) * 0.1;
+    return Range{range.low - room, range.high + room};
+  }
+  if (!isX) {
+    const double margin = (range.high - range.low) * 0.04;
+    range.low -= margin;
+    range.high += margin;
+  }
+  return range;
+}
+
+PLINT plotLineStyle(LineStyle style) {
+  switch (style) {
+    case LineStyle::dashed:
+      return 3;
+    case LineStyle::dotted:
+      return 2;
+    case LineStyle::solid:
+    case LineStyle::points:
+      break;
+  }
+  return 1;
+}
+
+// The mark of a curve drawn as points, in the plot and in the legend: a filled circle of
+// PLplot's own symbol font.
+constexpr const char* kPointMark = "#(850)";
+
+// One curve: its runs of points that the axes can show, each as one polyline.
+void drawCurve(const Curve& curve, const Panel& panel, PLINT colour) {
+  plcol0(colour);
+  pllsty(plotLineStyle(curve.style));
+  std::vector<PLFLT> xs, ys;
+  const auto drawRun = [&] {
+    if (curve.style == LineStyle::points) {
+      if (!xs.empty()) plstring(static_cast<PLINT>(xs.size()), xs.data(), ys.data(), kPointMark);
+      xs.clear();
+      ys.clear();
+      return;
+    }
+    if (xs.size() >= 2) plline(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
+    if (xs.size() == 1) plpoin(1, xs.data(), ys.data(), 1);
+    xs.clear();
+    ys.clear();
+  };
+  const std::size_t count = std::min(curve.x.size(), curve.y.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto x = plotted(curve.x[i], panel.x.scale);
+    const auto y = plotted(curve.y[i], panel.y.scale);
+    if (!x || !y) {
+      drawRun();
+      continue;
+    }
+    xs.push_back(*x);
+    ys.push_back(*y);
+  }
+  drawRun();
+  pllsty(1);
+}
+
+void drawLegend(const Panel& panel, PLINT firstColour) {
+  std::vector<PLINT> options, colours, styles, textColours, symbolNumbers;
+  std::vector<PLFLT> widths, symbolScales;
+  std::vector<const char*> texts, symbols;
+  for (std::size_t k = 0; k < panel.curves.size(); ++k) {
+    const Curve& curve = panel.curves[k];
+    if (curve.label.empty()) continue;
+    const bool points = curve.style == LineStyle::points;
+    options.push_back(points ? PL_LEGEND_SYMBOL : PL_LEGEND_LINE);
+    colours.push_back(firstColour + static_cast<PLINT>(k));
+    styles.push_back(plotLineStyle(curve.style));
+    widths.push_back(1.5);
+    textColours.push_back(1);
+    texts.push_back(curve.label.c_str());
+    symbolNumbers.push_back(3);
+    symbolScales.push_back(1.0);
+    symbols.push_back(kPointMark);
+  }
+  if (texts.empty()) return;
+  PLFLT width = 0, height = 0;
+  pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
+           PL_POSITION_RIGHT | PL_POSITION_OUTSIDE, 0.015, 0.0, 0.06, 0, 1, 1, 0, 0,
+           static_cast<PLINT>(texts.size()), options.data(), 0.8, 0.75, 1.8, 0.0,
+           textColours.data(), texts.data(), nullptr, nullptr, nullptr, nullptr, colours.data(),
+           styles.data(), widths.data(), colours.data(), symbolScales.data(), symbolNumbers.data(),
+           symbols.data());
+}
+
+void drawPanel(const Panel& panel, PLINT firstColour) {
+  pladv(0);
+  plvpor(0.08, 0.72, 0.14, 0.9);
+  const Range x = axisRange(panel, true);
+  const Range y = axisRange(panel, false);
+  plwind(x.low, x.high, y.low, y.high);
+  plcol0(1);
+  pllsty(1);
+  plwidth(1.0);
+  const std::string xBox = panel.x.scale == AxisScale::logarithmic ? "bcnstl" : "bcnst";
+  const std::string yBox = panel.y.scale == AxisScale::logarithmic ? "bcnstvl" : "bcnstv";
+  plbox(xBox.c_str(), 0, 0, yBox.c_str(), 0, 0);
+  pllab(panel.x.label.c_str(), panel.y.label.c_str(), panel.title.c_str());
+  plwidth(1.5);
+  for (std::size_t k = 0; k < panel.curves.size(); ++k) {
+    drawCurve(panel.curves[k], panel, firstColour + static_cast<PLINT>(k));
+  }
+  plwidth(1.0);
+  drawLegend(panel, firstColour);
+}
+
+// The stream the device writes to: every block goes to the temporary file through the
+// suite's file layer, and the first fault is kept (PLplot closes the stream itself and
+// does not look at the result).
+struct Sink {
+  FileHandle handle = platform::kNoHandle;
+  Fault fault = Fault::none;
+};
+
+ssize_t sinkWrite(void* cookie, const char* data, std::size_t size) {
+  auto* sink = static_cast<Sink*>(cookie);
+  if (sink->fault == Fault::none) {
+    sink->fault =
+        platform::osWrite(sink->handle, reinterpret_cast<const std::uint8_t*>(data), size);
+  }
+  if (sink->fault != Fault::none) return -1;
+  return static_cast<ssize_t>(size);
+}
+
+int sinkClose(void* /*cookie*/) { return 0; }
+
+// While a figure is drawn: the file and the names for a stop inside PLplot.
+struct Drawing {
+  std::string program;
+  std::string name;
+  WholeFile* file = nullptr;
+};
+Drawing* current = nullptr;
+
+// PLplot ends the process on an error of its own; this stops the run as the suite does.
+int stopInsidePlotting(const char* message) {
+  if (current == nullptr) return 1;
+  current->file->discard();
+  numtext::refuseRun(current->program,
+                     "cannot write " + current->name +
+                         ": the plotting library stops: " + std::string(message ? message : ""),
+                     Fault::generalFailure);
+}
+
+const char* deviceOf(FigureFormat format) {
+  switch (format) {
+    case FigureFormat::svg:
+      return "svgcairo";
+    case FigureFormat::pdf:
+      return "pdfcairo";
+    case FigureFormat::png:
+      break;
+  }
+  return "pngcairo";
+}
+
+}  // namespace
+
+bool figuresBuilt() { return true; }
+
+void writeFigure(std::string_view program, const Figure& figure, FigureFormat format,
+                 const std::string& name) {
+  WholeFile file;
+  const auto stop = [&](Fault fault) {
+    file.discard();
+    numtext::refuseRun(program, "cannot write " + name + ": " + numtext::faultCauseText(fault),
+                       fault);
+  };
+  Fault fault = file.create(name);
+  if (fault != Fault::none) stop(fault);
+  Sink sink{file.handle()};
+  cookie_io_functions_t functions{};
+  functions.write = sinkWrite;
+  functions.close = sinkClose;
+  std::FILE* stream = ::fopencookie(&sink, "wb", functions);
+  if (stream == nullptr) stop(platform::faultForErrno(errno));
+
+  Drawing drawing{std::string(program), name, &file};
+  current = &drawing;
+  plsexit(stopInsidePlotting);
+  PLINT previous = 0;
+  plgstrm(&previous);
+  PLINT figureStream = 0;
+  plmkstrm(&figureStream);
+  plsdev(deviceOf(format));
+  plsfile(stream);
+  const int panels = std::max<int>(1, static_cast<int>(figure.panels.size()));
+  plspage(0, 0, figure.width, figure.panelHeight * panels, 0, 0);
+  plscolbg(255, 255, 255);
+  plscol0(1, 0, 0, 0);
+  plssub(1, panels);
+  plinit();
+  plschr(0, 0.85);
+  for (const Panel& panel : figure.panels) {
+    // Each panel's curves take the colours from kFirstCurveColour on.
+    plscmap0n(kFirstCurveColour + static_cast<PLINT>(panel.curves.size()));
+    plscol0(0, 255, 255, 255);
+    plscol0(1, 0, 0, 0);
+    for (std::size_t k = 0; k < panel.curves.size(); ++k) {
+      const Colour& c = panel.curves[k].colour;
+      plscol0(kFirstCurveColour + static_cast<PLINT>(k), c.r, c.g, c.b);
+    }
+    drawPanel(panel, kFirstCurveColour);
+  }
+  plend1();
+  plsstrm(previous);
+  current = nullptr;
+
+  // The device has closed the stream, so every byte has been passed on or has failed.
+  if (sink.fault != Fault::none) stop(sink.fault);
+  fault = file.commit();
+  if (fault != Fault::none) stop(fault);
+}
+
+}  // namespace study

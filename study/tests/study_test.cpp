@@ -1,0 +1,309 @@
+// The study pieces: the number text reads back as its double, CSV files hold CR LF lines
+// and appear only whole, a fault names the file and leaves nothing behind, and figures
+// are real PNG, SVG and PDF files.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "numtext/real6.h"
+#include "numtext/tokens.h"
+#include "study/csvfile.h"
+#include "study/figure.h"
+#include "study/numbertext.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using study::numberText;
+using testsupport::runInChild;
+using testsupport::ScratchDir;
+
+double readBack(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_EQ(error, std::errc());
+  EXPECT_EQ(end, text.data() + text.size()) << text;
+  return value;
+}
+
+struct TextCase {
+  double value;
+  const char* text;
+};
+
+TEST(NumberText, ShortestForms) {
+  const TextCase cases[] = {
+      {0.0, "0"},     {2.0, "2"},         {0.5, "0.5"},         {1.7, "1.7"},
+      {-0.1, "-0.1"}, {1e-300, "1e-300"}, {123456.0, "123456"}, {0.1 + 0.2, "0.30000000000000004"},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, ReadsBackAsTheSameDouble) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    EXPECT_EQ(readBack(numberText(value)), value) << numberText(value);
+  }
+}
+
+TEST(NumberText, ThePortableFormIsToChars) {
+  std::mt19937_64 random(11);
+  std::vector<double> values = {1e-5,    1e-4,     0.001,  123456789012.0,         1e15, 1e16, 1e21,
+                                1e22,    1e23,     5e-324, 1.7976931348623157e308, 0.1,  -2.5, 100,
+                                1234567, 0.000123, 9.8};
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+    values.push_back(static_cast<double>(bits % 100000) / 1000);  // short decimals
+  }
+  for (double value : values) {
+    EXPECT_EQ(study::portableNumberText(value), numberText(value)) << numberText(value);
+  }
+}
+
+TEST(NumberText, ExactDoubleOfSixByteReals) {
+  using numtext::Real6;
+  using numtext::operator""_r;
+  const struct {
+    Real6 value;
+    double exact;
+  } cases[] = {
+      {Real6(), 0.0},
+      {1_r, 1.0},
+      {-2.5_r, -2.5},
+      {9.8_r, 0x1.399999999ap+3},                                              // 84 CD CC CC CC 1C
+      {Real6::fromParts(false, 1, Real6::kHiddenBit), std::ldexp(1.0, -128)},  // the smallest
+      {Real6::fromParts(true, 255, Real6::kSignificandMask), -std::ldexp(0x1p40 - 1, 87)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(study::exactDouble(c.value), c.exact) << c.exact;
+}
+
+TEST(NumberText, SixByteRealsAreTheirOwnValue) {
+  // 40 significant bits fit a double: the text of the double is the real's value exactly.
+  using numtext::Real6;
+  Real6 x = Real6::fromInteger(1) / Real6::fromInteger(3);
+  for (int i = 0; i < 200; ++i) {
+    const double d = study::exactDouble(x);
+    EXPECT_EQ(readBack(numberText(d)), d);
+    x = x * Real6::fromInteger(7) / Real6::fromInteger(5);
+  }
+}
+
+std::vector<std::string> leftovers(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(CsvFile, LinesEndWithCrLfAndTheFileAppearsWhenComplete) {
+  ScratchDir dir;
+  const auto result = runInChild(dir.path(), [&] {
+    study::CsvFile csv("prog", "out.csv");
+    csv.line("a,b");
+    csv.line({"1", numberText(0.25), "x"});
+    // Not under its name before it is complete.
+    if (fs::exists("out.csv")) std::_Exit(3);
+    csv.finish();
+  });
+  EXPECT_EQ(result.exitCode, 99) << result.errors;
+  EXPECT_EQ(dir.read("out.csv"), "a,b\r\n1,0.25,x\r\n");
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{"out.csv"});
+}
+
+TEST(CsvFile, ALongFilePassesTheChunksOnWhole) {
+  ScratchDir dir;
+  std::string expected;
+  const auto result = runInChild(dir.path(), [&] {
+    study::CsvFile csv("prog", "long.csv");
+    for (int i = 0; i < 30000; ++i) csv.line({std::to_string(i), numberText(i * 0.1)});
+    csv.finish();
+  });
+  for (int i = 0; i < 30000; ++i)
+    expected += std::to_string(i) + "," + numberText(i * 0.1) + "\r\n";
+  EXPECT_EQ(result.exitCode, 99) << result.errors;
+  EXPECT_EQ(dir.read("long.csv"), expected);
+}
+
+TEST(CsvFile, ALinkStaysAndItsFileIsReplaced) {
+  ScratchDir dir;
+  dir.write("real.csv", "old\r\n");
+  fs::create_symlink("real.csv", dir / "link.csv");
+  const auto result = runInChild(dir.path(), [&] {
+    study::CsvFile csv("prog", "link.csv");
+    csv.line("new");
+    csv.finish();
+  });
+  EXPECT_EQ(result.exitCode, 99) << result.errors;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+  EXPECT_EQ(dir.read("real.csv"), "new\r\n");
+  std::vector<std::string> names = leftovers(dir);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"link.csv", "real.csv"}));
+}
+
+TEST(CsvFile, ADeviceIsWrittenDirectly) {
+  // /dev/stdout is not replaced by a plain file: the lines go to standard output.
+  ScratchDir dir;
+  const auto result = runInChild(dir.path(), [&] {
+    study::CsvFile csv("prog", "/dev/stdout");
+    csv.line("a,b");
+    csv.finish();
+  });
+  EXPECT_EQ(result.exitCode, 99) << result.errors;
+  EXPECT_EQ(result.output, "a,b\r\n");
+  EXPECT_TRUE(leftovers(dir).empty());
+}
+
+struct FaultCase {
+  const char* name;
+  const char* file;  // the file to write
+  bool fullDisk;     // the process may write only 1000 bytes
+  int exitCode;
+  const char* errors;  // standard error
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class CsvFaults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(CsvFaults, NameTheFileAndLeaveNothing) {
+  const FaultCase& c = GetParam();
+  ScratchDir dir;
+  fs::create_directory(dir / "folder");
+  testsupport::RunOptions options;
+  if (c.fullDisk) {
+    options.inChild = [] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{1000, 1000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    };
+  }
+  const auto result = runInChild(
+      dir.path(),
+      [&] {
+        study::CsvFile csv("prog", c.file);
+        for (int i = 0; i < 5000; ++i) csv.line({"row", std::to_string(i)});
+        csv.finish();
+      },
+      options);
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(result.errors, c.errors);
+  EXPECT_EQ(result.output.rfind("Runtime error ", 0), 0u) << result.output;
+  std::vector<std::string> expected{"folder"};
+  EXPECT_EQ(leftovers(dir), expected);
+  EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvFaults,
+    testing::Values(FaultCase{"MissingFolder", "none/out.csv", false, 3,
+                              "prog: cannot write none/out.csv: path not found (3)\n"},
+                    FaultCase{"Folder", "folder", false, 5,
+                              "prog: cannot write folder: access denied (5)\n"},
+                    FaultCase{"FullDisk", "out.csv", true, 101,
+                              "prog: cannot write out.csv: disk full (101)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+study::Figure sampleFigure() {
+  study::Figure figure;
+  figure.width = 600;
+  figure.panelHeight = 250;
+  figure.panels.resize(2);
+  study::Panel& lines = figure.panels[0];
+  lines.title = "sine";
+  lines.x = {"t (s)", study::AxisScale::linear};
+  lines.y = {"y (m)", study::AxisScale::linear};
+  study::Panel& logs = figure.panels[1];
+  logs.title = "powers";
+  logs.x = {"n", study::AxisScale::logarithmic};
+  logs.y = {"e (m)", study::AxisScale::logarithmic};
+  study::Curve sine{"sin t", {}, {}, study::curveColour(0), study::LineStyle::solid};
+  study::Curve power{"1/n^2", {}, {}, study::curveColour(1), study::LineStyle::dashed};
+  for (int i = 0; i <= 100; ++i) {
+    sine.x.push_back(i * 0.1);
+    sine.y.push_back(std::sin(i * 0.1));
+    power.x.push_back(i);  // n = 0 cannot stand on the logarithmic axis: left out
+    power.y.push_back(i == 0 ? 0 : 1.0 / (double(i) * i));
+  }
+  lines.curves.push_back(sine);
+  logs.curves.push_back(power);
+  return figure;
+}
+
+struct FormatCase {
+  const char* name;
+  study::FigureFormat format;
+  std::string header;  // the first bytes of every file of the format
+};
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
+
+class Figures : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(Figures, AreFilesOfTheirFormatAndLeaveNoTemporaryFile) {
+  if (!study::figuresBuilt()) GTEST_SKIP() << "this build draws no figures";
+  const FormatCase& c = GetParam();
+  ScratchDir dir;
+  const std::string name = std::string("figure.") + c.name;
+  const auto result =
+      runInChild(dir.path(), [&] { study::writeFigure("prog", sampleFigure(), c.format, name); });
+  EXPECT_EQ(result.exitCode, 99) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  const auto bytes = dir.read(name);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_GT(bytes->size(), 1000u);
+  EXPECT_EQ(bytes->substr(0, c.header.size()), c.header);
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{name});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Figures,
+                         testing::Values(FormatCase{"png", study::FigureFormat::png,
+                                                    "\x89PNG\r\n\x1a\n"},
+                                         FormatCase{"svg", study::FigureFormat::svg, "<?xml"},
+                                         FormatCase{"pdf", study::FigureFormat::pdf, "%PDF-"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Figures, AFaultNamesTheFileAndLeavesNothing) {
+  if (!study::figuresBuilt()) GTEST_SKIP() << "this build draws no figures";
+  ScratchDir dir;
+  testsupport::RunOptions options;
+  options.inChild = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{2000, 2000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const auto result = runInChild(
+      dir.path(),
+      [&] { study::writeFigure("prog", sampleFigure(), study::FigureFormat::png, "f.png"); },
+      options);
+  EXPECT_EQ(result.exitCode, 101);
+  EXPECT_EQ(result.errors, "prog: cannot write f.png: disk full (101)\n");
+  EXPECT_TRUE(leftovers(dir).empty());
+
+  const auto missing = runInChild(dir.path(), [&] {
+    study::writeFigure("prog", sampleFigure(), study::FigureFormat::svg, "no/f.svg");
+  });
+  EXPECT_EQ(missing.exitCode, 3);
+  EXPECT_EQ(missing.errors, "prog: cannot write no/f.svg: path not found (3)\n");
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The exact motion of the linear model that the runs step: the same masses, springs,
+// damper and force (amplitude m1 * g, circular frequency omega, on while t < Tmax / 2),
+// with every constant and the initial state taken exactly from the run's 6-byte values.
+//
+// The state (y1, y2, V1, V2) is extended by sin(omega t) and cos(omega t), which makes the
+// forced system linear and free of t: z' = M z. So z(t) = exp(M t) z(0) while the force is
+// on, and from Tmax / 2 on the same with the force's column of M cleared. The matrix
+// exponential is Eigen's.
+#pragma once
+
+#include <vector>
+
+#include "sim/simulation.h"
+
+namespace vibcompare {
+
+struct Model {
+  double m1, m2, g, k1, k2, c, omega, Tmax;
+  double y10, y20, V10, V20;
+};
+
+struct State {
+  double y1, y2, V1, V2;
+};
+
+// The model of a run: its constants and its row 1, exactly.
+Model modelOf(const simulation::SimConstants& sim, const simulation::SimInput& input);
+
+// The exact motion at `times` (increasing, from 0 on, about `step` apart). Between
+// anchors where exp(M t) is taken afresh, the state is carried from grid point to grid
+// point by exp(M step) and from the grid point to each time by the series of exp(M d)
+// for the small rest d.
+std::vector<State> exactMotion(const Model& model, const std::vector<double>& times, double step);
+
+}  // namespace vibcompare
