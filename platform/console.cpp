@@ -158,7 +158,16 @@ extern "C" void onSuspendSignal(int) {
 }  // namespace
 
 void startConsole() {
-  for (const int signal : kStopSignals) install(signal, onStopSignal, 0, true);
+  for (const int signal : kStopSignals) {
+    // A signal the run was started to ignore (nohup's SIGHUP) stays ignored; Ctrl-C is
+    // the break whatever the start.
+    struct sigaction before {};
+    if (signal != SIGINT && ::sigaction(signal, nullptr, &before) == 0 &&
+        before.sa_handler == SIG_IGN) {
+      continue;
+    }
+    install(signal, onStopSignal, 0, true);
+  }
   // A file size limit makes write report "disk full" instead of killing the process.
   ::signal(SIGXFSZ, SIG_IGN);
   if (!::isatty(STDIN_FILENO)) return;
@@ -178,7 +187,13 @@ int consoleWrite(std::string_view text) {
   return err;
 }
 
-std::string_view programName() { return program_invocation_short_name; }
+std::string_view programName() {
+  std::string_view name = program_invocation_short_name;
+#if defined(__EMSCRIPTEN__)
+  if (name.ends_with(".js")) name.remove_suffix(3);  // node starts the module by its script
+#endif
+  return name;
+}
 
 int standardOutputWrite(std::string_view text) { return writeScreen(text); }
 

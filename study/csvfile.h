@@ -1,5 +1,6 @@
 // A CSV file of a study program: lines ended by CR LF, like every file of the suite,
-// written whole (study/wholefile.h) through the suite's file layer. Any fault stops the
+// written whole (platform/wholefile.h: under its name only when complete, the temporary
+// removed at every stop) through the suite's file layer. Any fault stops the
 // run with the line "<program>: cannot write FILE: <cause> (<code>)" on standard error,
 // the stop line and the fault's exit code, and leaves no file under the name.
 #pragma once
@@ -8,9 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "study/wholefile.h"
+#include "platform/faultcode.h"
+#include "platform/osfile.h"
+#include "platform/wholefile.h"
 
 namespace study {
+
+using platform::Fault;
 
 class CsvFile {
  public:
@@ -30,7 +35,8 @@ class CsvFile {
 
   std::string program_;
   std::string name_;
-  WholeFile file_;
+  platform::WholeFile file_;
+  platform::FileHandle handle_ = platform::kNoHandle;
   std::string buffer_;
 };
 

@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "numtext/runstop.h"
-#include "study/wholefile.h"
+#include "platform/osfile.h"
+#include "platform/wholefile.h"
 
 namespace study {
+
+using platform::Fault;
 
 namespace {
 
@@ -176,7 +179,7 @@ void drawPanel(const Panel& panel, PLINT firstColour) {
 // suite's file layer, and the first fault is kept (PLplot closes the stream itself and
 // does not look at the result).
 struct Sink {
-  FileHandle handle = platform::kNoHandle;
+  platform::FileHandle handle = platform::kNoHandle;
   Fault fault = Fault::none;
 };
 
@@ -196,14 +199,14 @@ int sinkClose(void* /*cookie*/) { return 0; }
 struct Drawing {
   std::string program;
   std::string name;
-  WholeFile* file = nullptr;
+  platform::WholeFile* file = nullptr;
 };
 Drawing* current = nullptr;
 
 // PLplot ends the process on an error of its own; this stops the run as the suite does.
 int stopInsidePlotting(const char* message) {
   if (current == nullptr) return 1;
-  current->file->discard();
+  current->file->abandon();
   numtext::refuseRun(current->program,
                      "cannot write " + current->name +
                          ": the plotting library stops: " + std::string(message ? message : ""),
@@ -228,15 +231,18 @@ bool figuresBuilt() { return true; }
 
 void writeFigure(std::string_view program, const Figure& figure, FigureFormat format,
                  const std::string& name) {
-  WholeFile file;
+  platform::WholeFile file;
+  platform::FileHandle handle = platform::kNoHandle;
   const auto stop = [&](Fault fault) {
-    file.discard();
+    if (handle != platform::kNoHandle) platform::osClose(handle);
+    file.abandon();
     numtext::refuseRun(program, "cannot write " + name + ": " + numtext::faultCauseText(fault),
                        fault);
   };
-  Fault fault = file.create(name);
+  Fault fault = file.begin(name);
+  if (fault == Fault::none) fault = platform::osCreate(file.path(), handle);
   if (fault != Fault::none) stop(fault);
-  Sink sink{file.handle()};
+  Sink sink{handle};
   cookie_io_functions_t functions{};
   functions.write = sinkWrite;
   functions.close = sinkClose;
@@ -276,7 +282,9 @@ void writeFigure(std::string_view program, const Figure& figure, FigureFormat fo
 
   // The device has closed the stream, so every byte has been passed on or has failed.
   if (sink.fault != Fault::none) stop(sink.fault);
-  fault = file.commit();
+  fault = platform::osClose(handle);
+  handle = platform::kNoHandle;
+  if (fault == Fault::none) fault = file.commit();
   if (fault != Fault::none) stop(fault);
 }
 

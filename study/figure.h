@@ -1,9 +1,11 @@
 // Figures of the study programs: stacked panels of curves, drawn by PLplot (its own
 // axes, logarithmic axes and legend) and written by its cairo devices as PNG, SVG or PDF.
-// The figure is written whole (study/wholefile.h): it takes its name only when complete.
+// The figure is written whole (platform/wholefile.h): it takes its name only when complete,
+// and its temporary is removed at every stop.
 //
 //   Figure figure;
-//   Panel& panel = figure.panels.emplace_back();
+//   figure.panels.resize(1);  // all panels first: a reference dies when the vector grows
+//   Panel& panel = figure.panels[0];
 //   panel.title = "y1 against t";
 //   panel.x = {"t (s)", AxisScale::linear};
 //   panel.y = {"y1 (m)", AxisScale::linear};

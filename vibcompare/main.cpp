@@ -28,11 +28,11 @@
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
 #include "platform/console.h"
+#include "platform/wholefile.h"
 #include "sim/simulation.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
 #include "study/numbertext.h"
-#include "study/wholefile.h"
 #include "vibcompare/compare.h"
 #include "vibcompare/exact.h"
 
@@ -284,12 +284,12 @@ Settings readSettings(int argc, char** argv) {
 
 // An output that cannot be created is refused before anything runs (nothing is left).
 void checkWritable(const std::string& option, const std::string& file) {
-  study::WholeFile probe;
-  const Fault fault = probe.create(file);
+  platform::WholeFile probe;
+  const Fault fault = probe.begin(file);
   if (fault != Fault::none) {
     refuse(fault, option + ": cannot write " + file + ": " + faultCauseText(fault));
   }
-  probe.discard();
+  probe.abandon();
 }
 
 // --- The input ------------------------------------------------------------------------
@@ -297,8 +297,9 @@ void checkWritable(const std::string& option, const std::string& file) {
 constexpr std::array<std::string_view, 9> kInputNames = {"m1",  "m2",  "d1",  "d2", "y10",
                                                          "y20", "V10", "V20", "n"};
 
-// The file checked token by token, so that a fault names the file and the number; then
-// read in one statement by the simulations' own reader, which cannot meet a fault then.
+// The file checked token by token, so that a bad number is named with its file; then read
+// in one statement by the simulations' own reader. A bad number is left for that reader to
+// meet, so that the run stops with the very line the simulations give for the file.
 SimInput readDanFile(const std::string& file) {
   TextFile dan;
   openRead(dan, file);
@@ -314,10 +315,13 @@ SimInput readDanFile(const std::string& file) {
     }
     if (pendingIoFault != Fault::none) {
       const Fault code = pendingIoFault;
-      refuse(code, file + ": " + std::string(kInputNames[k]) + " (number " + std::to_string(k + 1) +
-                       " of m1 m2 d1 d2 y10 y20 V10 V20 n): " +
-                       (code == Fault::badNumber ? "not a number, or out of range: " : "") +
-                       faultCauseText(code));
+      platform::errorWrite(std::string(kProgram) + ": " + file + ": " +
+                           std::string(kInputNames[k]) + " (number " + std::to_string(k + 1) +
+                           " of m1 m2 d1 d2 y10 y20 V10 V20 n): " +
+                           (code == Fault::badNumber ? "not a number, or out of range: " : "") +
+                           faultCauseText(code) + "\n");
+      pendingIoFault = Fault::none;  // the reader below meets it again and stops
+      break;
     }
   }
   closeFile(dan);
@@ -370,7 +374,6 @@ Comparison compare(const Settings& settings, const SimInput& input) {
   for (std::int32_t n : result.counts) {
     SimInput atCount = input;
     atCount.n = static_cast<std::int16_t>(n);
-    std::vector<std::pair<Real6, SimConstants>> byFactor;
     for (const RunSpec& spec : settings.runs) {
       const SimConstants sim = deriveConstants(atCount, spec.factor);
       if (n == input.n) result.constants.emplace(spec.dampingText, sim);

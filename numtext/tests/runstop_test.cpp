@@ -84,4 +84,15 @@ TEST(StopSignal, WritesTheCompletedOutputAndEndsByTheSignal) {
   }
 }
 
+// A run started with SIGTERM ignored (as nohup does with SIGHUP) keeps ignoring it.
+TEST(StopSignal, AnIgnoredSignalStaysIgnored) {
+  ScratchDir dir;
+  RunOptions options;
+  options.arguments = {"term"};
+  options.inChild = [] { ::signal(SIGTERM, SIG_IGN); };
+  const auto result =
+      testsupport::runProgram(testsupport::programPath("faultprobe"), dir.path(), options);
+  EXPECT_EQ(result.exitCode, 99);  // went on past the signal to the end of the probe
+}
+
 }  // namespace

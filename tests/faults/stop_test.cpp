@@ -40,18 +40,20 @@ int runsPerSignal() {
   return runs != nullptr && std::atoi(runs) > 0 ? std::atoi(runs) : 40;
 }
 
-// Starts `program` in `dir` with `arguments`; standard input from `input` (a path), the
-// standard output and error to /dev/null.
+// Starts `program` in `dir` with `arguments`; standard input from `input` (a path),
+// standard output to `output` (a descriptor, else /dev/null), standard error to /dev/null.
 pid_t start(const std::string& program, const fs::path& dir,
-            const std::vector<std::string>& arguments, const char* input = "/dev/null") {
+            const std::vector<std::string>& arguments, const char* input = "/dev/null",
+            int output = -1) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(97);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
     const int in = ::open(input, O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
+    const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
+    ::dup2(output >= 0 ? output : null, 1);
+    ::dup2(null, 2);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -198,14 +200,26 @@ TEST_P(StopTest, AFitWaitingForItsAnswerKeepsItsTitle) {
     ::pause();
     ::_exit(fd < 0);
   }
-  const pid_t fit = start(program("lsqfitv1"), dir.path(), {}, (dir.path() / "answers").c_str());
-  // The title is in the buffer once the question is asked; the fit then waits.
-  for (int i = 0; i < 200 && !dir.exists("rezV1.txt"); ++i) pause(std::chrono::milliseconds(5));
-  pause(std::chrono::milliseconds(50));
+  int screen[2];
+  ASSERT_EQ(::pipe(screen), 0);
+  const pid_t fit =
+      start(program("lsqfitv1"), dir.path(), {}, (dir.path() / "answers").c_str(), screen[1]);
+  ::close(screen[1]);
+  // The title's statement is complete once the question is asked; the fit then waits.
+  const std::string question = "Vvedite kolichestvo tochek\r\n";
+  std::string shown;
+  char chunk[64];
+  ssize_t n;
+  while (shown.size() < question.size() && (n = ::read(screen[0], chunk, sizeof chunk)) > 0) {
+    shown.append(chunk, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(shown, question);
+  pause(std::chrono::milliseconds(20));  // into its read of the answer
   ::kill(fit, c.signal);
   const int status = waitFor(fit);
   ::kill(pid, SIGKILL);
   waitFor(pid);
+  ::close(screen[0]);
   EXPECT_TRUE(endedAsStop(status, c)) << "status " << status;
   EXPECT_EQ(dir.read("rezV1.txt"), "Metod naimen`hih kvadratov\r\n");
 }

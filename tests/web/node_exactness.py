@@ -58,6 +58,12 @@ FITS = [("lsqfitv1", "danV1.txt"), ("lsqfitv2", "danV2.txt")]
 PLOT_FILES = ["D.txt", "D2.txt", "V1.txt", "V2.txt"]
 
 
+def native_only():
+    """The programs of the default build's list file that have no node build."""
+    with open(os.path.join(NATIVE, "programs"), encoding="ascii") as f:
+        return [fields[0] for fields in map(str.split, f) if fields[3:] == ["native"]]
+
+
 def run_gtests(long_run):
     failed = []
 
@@ -75,6 +81,9 @@ def run_gtests(long_run):
     for binary, pattern in GTESTS:
         if not long_run:
             pattern = QUICK_FILTERS.get(binary, pattern)
+        if binary == "tests/options/options_test" and native_only():
+            # The options of every program of the list, but those built natively only.
+            pattern = "-" + ":".join("*/" + program for program in native_only())
         total = JOBS if "sim" in binary or "faults" in binary else 1
         work += [(binary, pattern, i, total) for i in range(total)]
     passed = {}

@@ -414,11 +414,12 @@ TEST_P(Refusals, NameTheCauseAndWriteNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, Refusals, testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A fault of the step code stops vibcompare with the programs' own line: the same code
-// and the same place.
+// A fault of the step code or of its reader stops vibcompare with the programs' own line:
+// the same code and the same place.
 TEST(StepCodeFaults, StopAsTheProgramsStop) {
   for (const char* dan : {"1 1 0 0.196 0 0 0 0 100", "1 0 0.098 0.196 0 0 0 0 100",
-                          "1 1 0.098 0.196 0 0 0 0 0", "1 1 0.098 0.196 1e38 -1e38 0 0 100"}) {
+                          "1 1 0.098 0.196 0 0 0 0 0", "1 1 0.098 0.196 1e38 -1e38 0 0 100",
+                          "1 1 0.098 0.1x96 0 0 0 0 100", "1 1 0.098 0.196 0 0 0 0 1e2"}) {
     ScratchDir dir;
     dir.write("dan.txt", std::string(dan) + "\r\n");
     const RunResult program =
