@@ -173,7 +173,8 @@ TEST_P(StopTest, ASimulationStoppedAtRandomKeepsWhatItWrote) {
       const bool atLineEnd = got.size() >= 2 && got.compare(got.size() - 2, 2, "\r\n") == 0;
       ASSERT_TRUE(got.empty() || atLineEnd || got.size() % kBlock == 0)
           << where << ": neither a completed statement nor a whole block";
-      if (!atLineEnd && got.size() % (64 * 1024) == 0) ++cutAtAReservation;
+      // An empty file is a stop before the first row: no cut at a reservation.
+      if (!got.empty() && !atLineEnd && got.size() % (64 * 1024) == 0) ++cutAtAReservation;
       struct stat st {};
       if (::stat(result.c_str(), &st) == 0) {
         const std::uint64_t allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
@@ -183,7 +184,9 @@ TEST_P(StopTest, ASimulationStoppedAtRandomKeepsWhatItWrote) {
     }
   }
   // Blocks held in reserved space are written at a stop: a file cut at the start of a
-  // reservation, where the held blocks would begin, is rare (a stop before the first row).
+  // reservation, where the held blocks would begin, is rare. (Stops before the first row,
+  // empty files, are not counted: the faster the run, the more of the random delays fall
+  // before it has begun.)
   EXPECT_LE(cutAtAReservation, stopped / 5 + 1) << "of " << stopped << " stopped runs";
 }
 
