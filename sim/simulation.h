@@ -54,9 +54,11 @@ struct Forces {
 Real6 accel1(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 t, const SimConstants& sim, Forces& f);
 Real6 accel2(const Forces& f, Real6 y2, const SimConstants& sim);
 
-// Row i+1 from row i by explicit Euler, or by Heun's predictor-corrector.
-StepResult eulerStep(const SimState& r, const SimConstants& sim);
-StepResult heunStep(const SimState& r, const SimConstants& sim);
+// Row i+1 from row i by explicit Euler, or by Heun's predictor-corrector. Each step is
+// one function with its arithmetic inlined (flatten): as a library of its own the step
+// code otherwise calls the addition out of line (2% more instructions a row).
+[[gnu::flatten]] StepResult eulerStep(const SimState& r, const SimConstants& sim);
+[[gnu::flatten]] StepResult heunStep(const SimState& r, const SimConstants& sim);
 
 // c = factor * (m1 + m2) * g / ((d1 + d2) * omega): for the factors 2, 0.5 and 1 in the
 // form of the program with that factor, for any other in the form
