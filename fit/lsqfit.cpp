@@ -1,19 +1,16 @@
-// lsqfitv1 and lsqfitv2: the least-squares polynomial of a degree the user chooses,
-// fitted to the points of the data file. The report holds the normal equations before
-// and after the elimination and the polynomial. One source; the build names the files
-// (VIB_DATA_FILE, VIB_REPORT_FILE: fit/CMakeLists.txt).
-
+// lsqfitv1 and lsqfitv2: the least-squares polynomial of a degree the user chooses, fitted to
+// the points of the data file; the report holds the normal equations before and after the
+// elimination and the polynomial. One source; the build names the files (fit/CMakeLists.txt).
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "fit/normalequations.h"
+#include "fit/stopwords.h"
 #include "numtext/options.h"
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
 
 namespace {
-
 using fit::backSubstitute;
 using fit::eliminate;
 using fit::FitTables;
@@ -23,11 +20,14 @@ using fit::rhsEntry;
 using numtext::answerStandardOptions;
 using numtext::clearScreen;
 using numtext::closeFile;
+using numtext::Explain;
+using numtext::Explaining;
 using numtext::finishRun;
 using numtext::ioCheck;
 using numtext::keyboard;
 using numtext::openRead;
 using numtext::openWrite;
+using numtext::ProgramIdentity;
 using numtext::readInteger;
 using numtext::readReal;
 using numtext::Real6;
@@ -41,19 +41,19 @@ using numtext::writeLineEnd;
 using numtext::writeReal;
 using numtext::writeText;
 
-constexpr std::string_view programName = VIB_PROGRAM_NAME;
+std::string helpText();  // below
+constexpr ProgramIdentity kProgram{VIB_PROGRAM_NAME, VIB_VERSION, {}, helpText};
 constexpr std::string_view dataFileName = VIB_DATA_FILE;
 constexpr std::string_view reportFileName = VIB_REPORT_FILE;
 
-TextFile dataFile;
-TextFile reportFile;
+TextFile dataFile, reportFile;
 
 // --- Report ----------------------------------------------------------------------
 
 void writeReportLine(std::string_view text, SourcePlace where = SourcePlace::current()) {
   writeText(reportFile, text);
   writeLineEnd(reportFile);
-  ioCheck(where);
+  ioCheck(reportWriteWords, where);
 }
 
 // The row layout: each element " ", 9 wide with 5 decimals, " "; then the row end "  ",
@@ -62,14 +62,14 @@ void writeElement(Real6 x) {
   writeText(reportFile, " ");
   writeReal(reportFile, x, 9, 5);
   writeText(reportFile, " ");
-  ioCheck();
+  ioCheck(reportWriteWords);
 }
 
 void writeRowEnd(Real6 x) {
   writeText(reportFile, "  ");
   writeReal(reportFile, x, 10, 5);
   writeLineEnd(reportFile);
-  ioCheck();
+  ioCheck(reportWriteWords);
 }
 
 void writeSystemRow(const FitTables& t, int row) {
@@ -83,13 +83,13 @@ void writePolynomial(const FitTables& t) {
   const int N = t.size();
   writeText(reportFile, " V=");
   writeReal(reportFile, t.coef[1], 4, 4);
-  ioCheck();
+  ioCheck(reportWriteWords);
   for (int k = 2; k <= N; ++k) {
     writeText(reportFile, "+(");
     writeReal(reportFile, t.coef[k], 4, 4);
     writeText(reportFile, ")t^");
     writeInteger(reportFile, k - 1);
-    ioCheck();
+    ioCheck(reportWriteWords);
   }
 }
 
@@ -98,23 +98,23 @@ void writePolynomial(const FitTables& t) {
 void writeConsoleLine(std::string_view text, SourcePlace where = SourcePlace::current()) {
   writeText(screen(), text);
   writeLineEnd(screen());
-  ioCheck(where);
+  ioCheck(screenWords, where);
 }
 
-// The first integer token of the next keyboard line; the rest of the line is ignored.
-// The variable is 16-bit and keeps the low 16 bits of the token.
-std::int16_t readAnswer(SourcePlace where = SourcePlace::current()) {
+// The first integer token of the next keyboard line (the rest is ignored), in 16 bits.
+std::int16_t readAnswer(const Explain& question, SourcePlace where = SourcePlace::current()) {
+  const Explaining asking(question);  // for the end of the input while it waits
   const auto answer = static_cast<std::int16_t>(readInteger(keyboard()));
   skipLine(keyboard());
-  ioCheck(where);
+  ioCheck(question, where);
   return answer;
 }
 
 // The first number on the next line of the data file; the rest of that line is skipped.
-Real6 readDataValue() {
+Real6 readDataValue(const char* name, int point) {
   const Real6 value = readReal(dataFile);
   skipLine(dataFile);
-  ioCheck();
+  ioCheck([&](Fault code) { return dataValueWords(code, name, point); });
   return value;
 }
 
@@ -132,29 +132,29 @@ void runFit() {
 
   // 2. The number of points; a count below 1 is refused and asked again.
   writeConsoleLine("Vvedite kolichestvo tochek");
-  t.pointCount = readAnswer();
+  t.pointCount = readAnswer(countWords);
   while (t.pointCount < 1) {
     writeConsoleLine("Nevernoe kolichestvo tochek");
     writeConsoleLine("Vvedite kolichestvo tochek");
-    t.pointCount = readAnswer();
+    t.pointCount = readAnswer(countWords);
   }
 
   // 3. The abscissae, then the ordinates, one value a line.
-  for (int i = 1; i <= t.pointCount; ++i) t.abscissa[i] = readDataValue();
-  for (int i = 1; i <= t.pointCount; ++i) t.ordinate[i] = readDataValue();
-
+  for (int i = 1; i <= t.pointCount; ++i) t.abscissa[i] = readDataValue("the time t", i);
+  for (int i = 1; i <= t.pointCount; ++i) t.ordinate[i] = readDataValue("the value V", i);
+  noticeDataCount(t.pointCount);
   // 4, 5. The degree, asked until it is possible.
   writeConsoleLine("Vvedite stepen` polinoma");
-  t.degree = readAnswer();
+  t.degree = readAnswer(degreeWords);
   while (!degreePossible(t)) {
     writeConsoleLine("Takoi polinom nevozmozhen");
     writeConsoleLine("Vvedite stepen` polinoma");
-    t.degree = readAnswer();
+    t.degree = readAnswer(degreeWords);
   }
   const int N = t.size();
 
-  // 6, 7. The normal equations, each entry written as soon as it is computed; the
-  // right-hand side of a row after all the entries of that row.
+  // 6, 7. The normal equations, each entry written at once; a row's right-hand side last.
+  const Explaining assembling([&](Fault code) { return assemblyWords(code, t); });
   writeReportLine("Ishodnaya matrica (D/F)");
   for (int row = 1; row <= N; ++row) {
     for (int col = 1; col <= N; ++col) {
@@ -164,13 +164,13 @@ void runFit() {
     t.rhs[row] = rhsEntry(t, row);
     writeRowEnd(t.rhs[row]);
   }
-
   // 8, 9. The reduced system.
+  const Explaining eliminating([&](Fault code) { return eliminationWords(code, t); });
   eliminate(t);
   writeReportLine("   Poluchenaya matrica (D/F)");
   for (int row = 1; row <= N; ++row) writeSystemRow(t, row);
-
   // 10, 11. The polynomial.
+  const Explaining substituting([&](Fault code) { return substitutionWords(code, t); });
   backSubstitute(t);
   writeReportLine("Poluchenyi polinom");
   writePolynomial(t);
@@ -194,22 +194,22 @@ std::string helpText() {
 
 int main(int argc, char** argv) {
   startRun();
-  answerStandardOptions(argc, argv, {programName, VIB_VERSION, helpText()});
+  answerStandardOptions(argc, argv, kProgram);
 
   // 1. Clear the screen, cursor at the top left.
   clearScreen();
   // 2, 3. Open the data file, create the report.
   openRead(dataFile, dataFileName);
-  ioCheck();
+  ioCheck(dataOpenWords);
   openWrite(reportFile, reportFileName);
-  ioCheck();
+  ioCheck(reportCreateWords);
   // 4. The fit.
   runFit();
   // 5. Close the data file, then the report.
   closeFile(dataFile);
-  ioCheck();
+  ioCheck(dataOpenWords);
   closeFile(reportFile);
-  ioCheck();
+  ioCheck(reportWriteWords);
   // 6. Exit code 0, nothing more on the console.
   finishRun();
 }

@@ -46,6 +46,7 @@ using numtext::answerStandardOptions;
 using numtext::closeFile;
 using numtext::convertIntegerToken;
 using numtext::convertRealToken;
+using numtext::Explaining;
 using numtext::Fault;
 using numtext::faultCauseText;
 using numtext::finishRun;
@@ -112,9 +113,10 @@ void checkInput(const std::string& file, SourcePlace where = SourcePlace::curren
 
 // --- Options --------------------------------------------------------------------------
 
-constexpr std::string_view kHelp =
-    "   or: fitview [--count N] [--degree D] [--csv FILE] [--coefficients FILE] [--png FILE] "
-    "[--svg FILE] [--pdf FILE] DATA_FILE\n"
+constexpr std::string_view kUsages[] = {
+    "[--count N] [--degree D] [--csv FILE] [--coefficients FILE] [--png FILE] [--svg FILE] "
+    "[--pdf FILE] DATA_FILE"};
+constexpr char kHelp[] =
     "Fits the least-squares polynomial of lsqfitv1 and lsqfitv2 (the same normal equations\n"
     "and elimination in 6-byte reals) to the points of DATA_FILE (N times, then N values,\n"
     "one a line, as in danV1.txt), beside a reference fit in double. Writes both\n"
@@ -334,14 +336,6 @@ std::string pairingText(const std::string& file, std::int32_t numbers, std::int3
 
 // --- The suite's fit and its stop -----------------------------------------------------
 
-std::string suiteStopLine;
-
-// Said on standard error when the suite's fit meets a fault of its arithmetic: the stop
-// line (and its code) follows, as in the fit programs.
-void explainSuiteStop() {
-  if (!suiteStopLine.empty()) platform::errorWrite(suiteStopLine);
-}
-
 // --- Number text on standard output ---------------------------------------------------
 
 // 12 significant digits, as 1.23456789012e-03.
@@ -365,7 +359,7 @@ std::string padded(std::string text, std::size_t width) {
 void writeLine(const std::string& text, SourcePlace where = SourcePlace::current()) {
   writeText(screen(), text);
   writeLineEnd(screen());
-  ioCheck(where);
+  ioCheck("writes the report on standard output", where);
 }
 
 // The polynomial line of the fit programs' report: " V=c1+(c2)t^1...", 4 decimals.
@@ -516,7 +510,8 @@ void writeReport(const std::string& file, const std::string& pairing, const Resu
 
 int main(int argc, char** argv) {
   startRun();
-  answerStandardOptions(optionArguments(argc, argv), argv, {kProgram, VIB_VERSION, kHelp});
+  answerStandardOptions(optionArguments(argc, argv), argv,
+                        {kProgram, VIB_VERSION, kUsages, [] { return std::string(kHelp); }});
   const Settings settings = readSettings(argc, argv);
   const std::string& file = settings.dataFile;
 
@@ -559,13 +554,15 @@ int main(int argc, char** argv) {
   }
 
   // 3. The suite's fit; a fault of its arithmetic stops the run as in the fit programs.
-  suiteStopLine = std::string(kProgram) + ": " + file +
-                  ": the suite's fit in 6-byte reals of degree " + std::to_string(settings.degree) +
-                  " stopped, as the fit programs would (200: a zero pivot; 205: a power, sum "
-                  "or product beyond 1.7e38)\n";
-  platform::setExitHook(explainSuiteStop);
-  r.suite = fitview::suiteFit(tables);
-  suiteStopLine.clear();
+  {
+    const Explaining fitting([&](Fault) {
+      return file + ": the suite's fit in 6-byte reals of degree " +
+             std::to_string(settings.degree) +
+             " stopped, as the fit programs would (200: a zero pivot; 205: a power, sum or "
+             "product beyond 1.7e38)";
+    });
+    r.suite = fitview::suiteFit(tables);
+  }
   for (const Real6 c : r.suite) r.suiteCoefficients.push_back(exactValue(c));
 
   // 4. The reference fit, the residuals and the condition number.

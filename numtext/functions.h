@@ -15,6 +15,14 @@ Real6 exponential(Real6 x, Fault& fault);
 
 // x < 0 is an invalid operation (207); sqrt(0) = 0.
 Real6 sqrt(Real6 x, SourcePlace where = SourcePlace::current());
+// The same, with the explanation of its stop (runstop.h).
+inline Real6 sqrt(Real6 x, const Explain& why, SourcePlace where = SourcePlace::current()) {
+  Fault fault = Fault::none;
+  const Real6 result = squareRoot(x, fault);
+  if (fault != Fault::none) [[unlikely]]
+    faultStop(fault, why, where);
+  return result;
+}
 // |x| < 2^-21 gives x itself.
 Real6 sin(Real6 x);
 // x <= 0 is an invalid operation (207); a result of magnitude below 2^-26 is 0.

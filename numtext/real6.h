@@ -243,12 +243,23 @@ constexpr Real6 divide(Real6 a, Real6 b, Fault& fault) {
 // --- Operators: the arithmetic as the programs write it ------------------------------
 
 // The right operand of an operator, with the place in the program where the operation
-// stands; a fault of the operation stops the run naming that place.
+// stands; a fault of the operation stops the run naming that place. An operand made by
+// `explained` also carries the words of that stop; without them the Explaining around the
+// operation explains it (runstop.h).
 struct Operand {
   constexpr Operand(Real6 v, SourcePlace w = SourcePlace::current()) : value(v), where(w) {}
+  constexpr Operand(Real6 v, const Explain& w, SourcePlace p) : value(v), where(p), why(&w) {}
   Real6 value;
   SourcePlace where;
+  const Explain* why = nullptr;
 };
+
+// The operand `value`, with the explanation of a stop of its operation: `m / explained(d1,
+// d1IsZero)`. The explanation must outlive the operation.
+constexpr Operand explained(Real6 value, const Explain& why,
+                            SourcePlace where = SourcePlace::current()) {
+  return Operand(value, why, where);
+}
 
 inline Real6 checked(Real6 result, Fault fault, const SourcePlace& where) {
   if (fault != Fault::none) [[unlikely]]
@@ -256,25 +267,33 @@ inline Real6 checked(Real6 result, Fault fault, const SourcePlace& where) {
   return result;
 }
 
+inline Real6 checked(Real6 result, Fault fault, const Operand& b) {
+  if (fault != Fault::none) [[unlikely]] {
+    if (b.why != nullptr) faultStop(fault, *b.why, b.where);
+    faultStop(fault, b.where);
+  }
+  return result;
+}
+
 inline Real6 operator+(Real6 a, Operand b) {
   Fault fault = Fault::none;
   const Real6 result = add(a, b.value, fault);
-  return checked(result, fault, b.where);
+  return checked(result, fault, b);
 }
 inline Real6 operator-(Real6 a, Operand b) {
   Fault fault = Fault::none;
   const Real6 result = subtract(a, b.value, fault);
-  return checked(result, fault, b.where);
+  return checked(result, fault, b);
 }
 inline Real6 operator*(Real6 a, Operand b) {
   Fault fault = Fault::none;
   const Real6 result = multiply(a, b.value, fault);
-  return checked(result, fault, b.where);
+  return checked(result, fault, b);
 }
 inline Real6 operator/(Real6 a, Operand b) {
   Fault fault = Fault::none;
   const Real6 result = divide(a, b.value, fault);
-  return checked(result, fault, b.where);
+  return checked(result, fault, b);
 }
 
 }  // namespace numtext

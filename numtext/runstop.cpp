@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/messages.h"
 
 namespace numtext {
 
@@ -26,19 +27,56 @@ std::uint16_t sourceFileNumber(std::string_view path) {
   return crc;
 }
 
-}  // namespace
+ExplainingScope* innermost = nullptr;
 
-void faultStop(Fault code, SourcePlace where) {
+void errorLine(std::string_view text) { platform::errorLine(text); }
+
+// The message line and the end of the run.
+[[noreturn]] void stop(Fault code, SourcePlace where) {
   char text[64];
   std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", exitCode(code) & 0xFF,
                 sourceFileNumber(where.file), static_cast<unsigned>(where.line & 0xFFFF));
   platform::exitProcess(code, text);
 }
 
+}  // namespace
+
+ExplainingScope::ExplainingScope(const Explain& why) : why_(why), outer_(innermost) {
+  innermost = this;
+}
+
+ExplainingScope::~ExplainingScope() { innermost = outer_; }
+
+void setProgramName(std::string_view name) { platform::setProgramName(name); }
+
+std::string_view programName() { return platform::messageName(); }
+
+void faultStop(Fault code, SourcePlace where) {
+  // A place without words of its own: the group's, else the cause as the code names it.
+  errorLine(innermost != nullptr ? innermost->why()(code) : faultCauseText(code));
+  stop(code, where);
+}
+
+void faultStop(Fault code, const Explain& why, SourcePlace where) {
+  errorLine(why(code));
+  stop(code, where);
+}
+
+void refuse(Fault code, std::string_view why, SourcePlace where) {
+  errorLine(why);
+  stop(code, where);
+}
+
 void refuseRun(std::string_view program, std::string_view why, Fault code, SourcePlace where) {
   platform::errorWrite(std::string(program) + ": " + std::string(why) + "\n");
-  faultStop(code, where);
+  stop(code, where);
 }
+
+void explainEnd(Fault code) {
+  if (innermost != nullptr) errorLine(innermost->why()(code));
+}
+
+void warn(std::string_view what) { errorLine(what); }
 
 std::string faultCauseText(Fault code) {
   return std::string(platform::faultCause(code)) + " (" + std::to_string(exitCode(code)) + ")";

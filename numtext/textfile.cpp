@@ -8,6 +8,8 @@
 #include "numtext/runstop.h"
 #include "numtext/tokens.h"
 #include "platform/console.h"
+#include "platform/messages.h"
+#include "platform/typeahead.h"
 
 namespace numtext {
 
@@ -50,6 +52,17 @@ bool screenLost = false;
 
 void record(Fault fault) {
   if (pendingIoFault == Fault::none) pendingIoFault = fault;
+}
+
+BadToken badToken;
+
+// A bad number: fault 106, and the token kept for the words of the stop. The token was
+// the last thing read.
+void recordBadToken(const TextFile& file, std::string_view token, bool integer) {
+  badToken = BadToken{std::string(token), file.name,
+                      file.start + static_cast<std::uint64_t>(file.position) - token.size(),
+                      integer, file.kind == FileKind::keyboard};
+  record(Fault::badNumber);
 }
 
 // The number of a free place among the outputs, or -1 when kMaxOutputs files are open
@@ -119,9 +132,11 @@ TextFile makeConsole(FileKind kind, FileMode mode) {
 // Fills the buffer: up to 128 bytes of a disk file, or one keyboard line with CR LF.
 bool fill(TextFile& file) {
   if (file.ended) return false;
+  file.start += static_cast<std::uint64_t>(file.count);
   file.position = 0;
   file.count = 0;
   if (file.kind == FileKind::keyboard) {
+    platform::noteKeysAwaited();
     std::string line;
     bool last = false;  // the input ends after this line (a Ctrl-Z from a stream)
     if (!platform::consoleReadLine(line, &last)) {
@@ -175,6 +190,7 @@ Token readToken(TextFile& file, std::size_t limit) {
   while ((ch = peek(file)) != kEnd && ch <= 32 && ch != kCtrlZ) ++file.position;
   if (ch == kEnd && file.kind == FileKind::keyboard && pendingIoFault == Fault::none) {
     // The question waits for a number and no more lines can come: end as a break does.
+    explainEnd(Fault::breakSignal);
     platform::breakExit();
   }
   // The characters of the token that the buffer holds, then those of the next filling.
@@ -351,7 +367,7 @@ Real6 readReal(TextFile& file) {
   if (token.length == 0) return Real6();
   const std::optional<Real6> value = convertRealToken(token.view());
   if (!value) {
-    record(Fault::badNumber);
+    recordBadToken(file, token.view(), false);
     return Real6();
   }
   return *value;
@@ -363,7 +379,7 @@ std::int32_t readInteger(TextFile& file) {
   if (token.length == 0) return 0;
   const std::optional<std::int32_t> value = convertIntegerToken(token.view());
   if (!value) {
-    record(Fault::badNumber);
+    recordBadToken(file, token.view(), true);
     return 0;
   }
   return *value;
@@ -440,6 +456,7 @@ void writeOutCompleted() {
     }
     endOutput(output);
   }
+  platform::discardUnreadKeys();
 }
 
 }  // namespace
@@ -449,14 +466,16 @@ void startRun() {
   platform::setExitHook(writeOutCompleted);
 }
 
-void ioCheck(SourcePlace where) {
+void ioCheck(const Explain& why, SourcePlace where) {
   endStatement();
   if (pendingIoFault == Fault::none) return;
   if (screenLost) {
-    platform::errorWrite(std::string(platform::programName()) + ": cannot write standard output: " +
-                         faultCauseText(pendingIoFault) + "\n");
+    platform::errorLine("cannot write standard output: " + faultCauseText(pendingIoFault));
+    faultStop(pendingIoFault, "", where);
   }
-  faultStop(pendingIoFault, where);
+  faultStop(pendingIoFault, why, where);
 }
+
+const BadToken& lastBadToken() { return badToken; }
 
 }  // namespace numtext

@@ -10,6 +10,7 @@
 
 #include "numtext/place.h"
 #include "numtext/real6.h"
+#include "numtext/runstop.h"
 #include "platform/osfile.h"
 
 namespace numtext {
@@ -29,10 +30,11 @@ struct TextFile {
   FileKind kind = FileKind::disk;
   platform::FileHandle handle = platform::kNoHandle;
   std::array<std::uint8_t, kBufferSize> buffer{};
-  int position = 0;    // next byte to read or to fill
-  int count = 0;       // valid bytes when reading
-  int completed = 0;   // writing: bytes of statements that have ended (see ioCheck)
-  bool ended = false;  // reading: no more bytes can come
+  int position = 0;         // next byte to read or to fill
+  int count = 0;            // valid bytes when reading
+  int completed = 0;        // writing: bytes of statements that have ended (see ioCheck)
+  std::uint64_t start = 0;  // reading: the offset in the file of the buffer's first byte
+  bool ended = false;       // reading: no more bytes can come
 };
 
 // The console channels, open for the whole run.
@@ -68,9 +70,22 @@ void startRun();
 
 // The check after every opening, closing and read or write statement: marks the end of
 // the statement for the files being written (and passes screen text on), then stops the
-// run when a fault is pending. Screen text that standard output did not take is a fault
-// too (diskFull for a full disk), told in a line on standard error, since the message
-// line goes to standard output as well.
-void ioCheck(SourcePlace where = SourcePlace::current());
+// run when a fault is pending, with `why` on standard error: what the statement does, in
+// the words of its stop (runstop.h). Every statement says it. Screen text that standard
+// output did not take is a fault too (diskFull for a full disk), told in a line on
+// standard error instead, since the message line goes to standard output as well.
+void ioCheck(const Explain& why, SourcePlace where = SourcePlace::current());
+
+// The token of the last bad number (fault 106), for the words of the stop: the token, the
+// name of the file it stood in, the offset of its first byte there, and whether an integer
+// was read. Empty before any bad number.
+struct BadToken {
+  std::string text;
+  std::string file;
+  std::uint64_t offset = 0;
+  bool integer = false;
+  bool keyboard = false;
+};
+const BadToken& lastBadToken();
 
 }  // namespace numtext

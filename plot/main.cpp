@@ -1,32 +1,34 @@
-// curveplot: shows the plot of D.txt, D2.txt, V1.txt and V2.txt until Enter is pressed;
-// with --png FILE [--scale K] it writes the same plot as a picture instead, without a
-// display and without waiting.
+// curveplot: the plot of D.txt, D2.txt, V1.txt, V2.txt until Enter; with --png, as a picture.
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "numtext/options.h"
 #include "numtext/runstop.h"
 #include "numtext/tokens.h"
 #include "plot/plot.h"
+#include "plot/stopwords.h"
 
 namespace {
-
 using numtext::answerStandardOptions;
+using numtext::CommandLine;
 using numtext::convertIntegerToken;
 using numtext::Fault;
 using numtext::faultCauseText;
 using numtext::finishRun;
-using numtext::refuseRun;
-using numtext::SourcePlace;
+using numtext::ProgramIdentity;
+using numtext::readCommandLine;
+using numtext::refuse;
 using numtext::startRun;
+using numtext::warnIgnored;
+using plot::ignoredHint;
 using plot::kLargestPictureScale;
 using plot::runPlot;
 using plot::writePlotPicture;
 
+constexpr std::string_view kUsages[] = {"--png FILE [--scale K]"};
+constexpr std::string_view kPictureOptions[] = {"--png", "--scale"};
 constexpr char kHelp[] =
-    "   or: curveplot --png FILE [--scale K]\n"
     "Plots the displacements of the two masses against time in a window.\n"
     "Reads D.txt, D2.txt, V1.txt and V2.txt in the current folder: 100 lines\n"
     "of a time and an integer each. Waits for Enter (or the window closed).\n"
@@ -34,28 +36,26 @@ constexpr char kHelp[] =
     "(K = 1 to 8, default 1) instead, without a display and without waiting.\n"
     "Exit code 0; 1 when no display can be opened; a fault code after a\n"
     "\"Runtime error\" line.\n";
+constexpr ProgramIdentity kProgram{VIB_PROGRAM_NAME, VIB_VERSION, kUsages,
+                                   [] { return std::string(kHelp); }};
 
 struct PictureRequest {
   std::string file;
   int scale = 1;
 };
 
-[[noreturn]] void refuse(Fault code, const std::string& why,
-                         SourcePlace where = SourcePlace::current()) {
-  refuseRun(VIB_PROGRAM_NAME, why, code, where);
-}
-
-// --png FILE and --scale K (with --png only); other arguments are ignored.
-std::optional<PictureRequest> readPictureRequest(int argc, char** argv) {
+// --png FILE and --scale K (with --png only), as the command line gives them; the other
+// arguments are ignored (main warns of them).
+std::optional<PictureRequest> readPictureRequest(const CommandLine& line) {
   std::optional<PictureRequest> request;
   int scale = 1;
-  for (int a = 1; a < argc; ++a) {
-    const std::string_view argument = argv[a];
-    if (argument == "--png") {
-      if (a + 1 == argc) refuse(Fault::fileNotFound, "--png needs the name of the picture file");
-      request = PictureRequest{argv[++a]};
-    } else if (argument == "--scale") {
-      const std::string_view token = a + 1 < argc ? argv[++a] : "";
+  for (const auto& [option, value] : line.options) {
+    const std::string token = value.value_or("");
+    if (option == "--png") {
+      if (!value) refuse(Fault::fileNotFound, "--png needs the name of the picture file");
+      request = PictureRequest{token};
+    } else if (option == "--scale") {
+      // A whole number from 1 to 8; "--scale" at the end of the line is no number either.
       const std::optional<std::int32_t> k = convertIntegerToken(token);
       if (!k || *k < 1 || *k > kLargestPictureScale) {
         refuse(Fault::badNumber,
@@ -82,8 +82,10 @@ std::optional<PictureRequest> readPictureRequest(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   startRun();
-  answerStandardOptions(argc, argv, {VIB_PROGRAM_NAME, VIB_VERSION, kHelp});
-  const std::optional<PictureRequest> picture = readPictureRequest(argc, argv);
+  answerStandardOptions(argc, argv, kProgram);
+  const CommandLine line = readCommandLine(argc, argv, kPictureOptions, 0);
+  warnIgnored(line, ignoredHint(line));
+  const std::optional<PictureRequest> picture = readPictureRequest(line);
   if (picture) runPlotPicture(*picture);
   runPlot();
 }

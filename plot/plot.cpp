@@ -2,7 +2,6 @@
 
 #include <new>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "numtext/decimal.h"
@@ -10,6 +9,7 @@
 #include "numtext/textfile.h"
 #include "platform/grkit.h"
 #include "platform/grkit/picture.h"
+#include "plot/stopwords.h"
 
 namespace plot {
 
@@ -110,7 +110,7 @@ void drawGrid() {
 void copyScreenBlock() {
   const std::uint16_t size = imageSize(0, 0, 380, 320);
   std::uint8_t* block = new (std::nothrow) std::uint8_t[size];
-  if (block == nullptr) faultStop(Fault::notEnoughMemory);
+  if (block == nullptr) faultStop(Fault::notEnoughMemory, memoryWords);
   blockBuffer = std::span<std::uint8_t>(block, size);
   getImage(0, 0, 380, 320, blockBuffer);
   putImage(380, 320, blockBuffer, 0);
@@ -118,7 +118,7 @@ void copyScreenBlock() {
 
 void waitForEnter() {
   waitForLine();
-  ioCheck();
+  ioCheck(waitWords);
 }
 
 }  // namespace
@@ -128,20 +128,20 @@ void readPlotFile(TextFile& file, ValueTable& values) {
     plotTables.t[i] = readReal(file);
     values[i] = static_cast<std::int16_t>(readInteger(file));  // keeps the low 16 bits
     skipLine(file);
-    ioCheck();
+    ioCheck([&](Fault code) { return plotLineWords(code, file.name, i); });
   }
 }
 
 void loadPlotData() {
   openRead(dFile, "D.txt");
-  ioCheck();
+  ioCheck([](Fault code) { return plotFileWords(code, "D.txt"); });
   readPlotFile(dFile, plotTables.y1);
   openRead(d2File, "D2.txt");
-  ioCheck();
+  ioCheck([](Fault code) { return plotFileWords(code, "D2.txt"); });
   openRead(v1File, "V1.txt");
-  ioCheck();
+  ioCheck([](Fault code) { return plotFileWords(code, "V1.txt"); });
   openRead(v2File, "V2.txt");
-  ioCheck();
+  ioCheck([](Fault code) { return plotFileWords(code, "V2.txt"); });
   readPlotFile(d2File, plotTables.y2);
   readPlotFile(v1File, plotTables.V1);
   readPlotFile(v2File, plotTables.V2);
@@ -149,13 +149,13 @@ void loadPlotData() {
 
 void closePlotFiles() {
   closeFile(dFile);
-  ioCheck();
+  ioCheck([](Fault code) { return plotFileWords(code, "D.txt"); });
   closeFile(d2File);
-  ioCheck();
+  ioCheck([](Fault code) { return plotFileWords(code, "D2.txt"); });
   closeFile(v1File);
-  ioCheck();
+  ioCheck([](Fault code) { return plotFileWords(code, "V1.txt"); });
   closeFile(v2File);
-  ioCheck();
+  ioCheck([](Fault code) { return plotFileWords(code, "V2.txt"); });
 }
 
 void drawPlot() {
@@ -163,6 +163,7 @@ void drawPlot() {
   initGraph(graphDriver, graphMode, "");  // the kit finds its font by itself
   drawAxes();
   loadPlotData();
+  noticeShortPlotFiles();
   drawCurve(plotTables.y1, blue, 99);
   drawCurve(plotTables.y2, green, 98);  // point 100 of curve 2 is never drawn
   drawLegend();

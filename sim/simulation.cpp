@@ -1,21 +1,17 @@
-// The forced, damped vibration of two masses. Mass 1 stands on spring 1 and a damper that
-// rest on mass 2; mass 2 stands on the ground spring 2. A sine force of amplitude m1 * g
-// acts on mass 1 during the first half of the simulated span. The program reads the
-// masses, the static deflections, the initial state and the number of steps from dan.txt,
-// steps the equations of motion with a fixed step and writes the table of the states and
-// the largest absolute values to its result file.
-//
-// One source, three programs; the build chooses (sim/CMakeLists.txt):
+// The forced, damped vibration of two masses. Mass 1 stands on spring 1 and a damper that rest
+// on mass 2; mass 2 stands on the ground spring 2. A sine force of amplitude m1 * g acts on
+// mass 1 during the first half of the simulated span. The program reads the masses, the static
+// deflections, the initial state and the number of steps from dan.txt, steps the equations of
+// motion with a fixed step and writes the table of the states and the largest absolute values
+// to its result file (docs/model.md). One source, three programs; the build chooses:
 //   VIB_RESULT_FILE   the name of the result file
 //   VIB_STEP_RULE     euler or heun
 //   VIB_DAMPING       two, half or one: the damping factor, and with it the formula for c
 // Built with VIB_STEPS_ONLY instead, it gives the step code that the programs and vibcompare
-// share (sim/simulation.h). Both parts stay in this one source, each statement on its line:
-// a fault stop names the source and the line of the statement where it arose.
+// share (sim/simulation.h). Both parts stay in this one source, each statement on its line.
 #include "sim/simulation.h"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "numtext/functions.h"
@@ -24,6 +20,7 @@
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
+#include "sim/stopwords.h"
 
 #ifdef VIB_STEPS_ONLY
 namespace simulation {
@@ -42,10 +39,13 @@ using simulation::StepRule;
 
 using numtext::answerStandardOptions;
 using numtext::closeFile;
+using numtext::explained;
+using numtext::Explaining;
 using numtext::finishRun;
 using numtext::ioCheck;
 using numtext::openRead;
 using numtext::openWrite;
+using numtext::ProgramIdentity;
 using numtext::readInteger;
 using numtext::readReal;
 using numtext::Real6;
@@ -69,8 +69,8 @@ constexpr Real6 kDampingFactor = kDamping == Damping::two    ? 2_r
                                  : kDamping == Damping::half ? 0.5_r
                                                              : 1_r;
 constexpr std::string_view kResultFile = VIB_RESULT_FILE;
-constexpr std::string_view kProgramName = VIB_PROGRAM_NAME;
-constexpr std::string_view kVersion = VIB_VERSION;
+std::string helpText();  // below
+constexpr ProgramIdentity kProgram{VIB_PROGRAM_NAME, VIB_VERSION, {}, helpText};
 
 // The largest absolute values of the four state columns.
 struct Maxima {
@@ -151,13 +151,13 @@ StepResult heunStep(const SimState& r, const SimConstants& sim) {
 Real6 dampingCoefficient(Real6 m1, Real6 m2, Real6 d1, Real6 d2, Real6 g, Real6 omega,
                          Real6 factor) {
   if (factor == 2_r) {
-    return (((m1 + m2) * 2_r) * g) / ((d1 + d2) * omega);
+    return (((m1 + m2) * 2_r) * g) / explained((d1 + d2) * omega, dampingWords);
   } else if (factor == 0.5_r) {
-    return ((m1 + m2) * g) / (((d1 + d2) * 2_r) * omega);
+    return ((m1 + m2) * g) / explained(((d1 + d2) * 2_r) * omega, dampingWords);
   } else if (factor == 1_r) {
-    return ((m1 + m2) * g) / ((d1 + d2) * omega);
+    return ((m1 + m2) * g) / explained((d1 + d2) * omega, dampingWords);
   }
-  return (((m1 + m2) * factor) * g) / ((d1 + d2) * omega);
+  return (((m1 + m2) * factor) * g) / explained((d1 + d2) * omega, dampingWords);
 }
 
 // --- Input and constants -----------------------------------------------------------
@@ -174,7 +174,7 @@ SimInput readInput(TextFile& dan) {
   input.V20 = readReal(dan);
   input.n = static_cast<std::int16_t>(readInteger(dan));  // its low 16 bits
   skipLine(dan);
-  ioCheck();
+  ioCheck(inputWords(dan));
   return input;
 }
 
@@ -182,25 +182,25 @@ SimInput readInput(TextFile& dan) {
 // the span (three times the longer of the two periods) and the step.
 SimConstants deriveConstants(const SimInput& in, Real6 dampingFactor) {
   SimConstants sim;
-  // 4. Gravity.
-  const Real6 g = 9.8_r;
+  const Explaining overflow(constantsWords);
+  const Real6 g = 9.8_r;  // 4. Gravity.
   sim.m1 = in.m1;
   sim.m2 = in.m2;
   sim.g = g;
 
   // 5-12. Derived constants.
-  sim.k1 = (in.m1 * g) / in.d1;
-  sim.k2 = ((in.m1 + in.m2) * g) / in.d2;
-  sim.omega = sqrt((sim.k1 + sim.k2) / (in.m1 + in.m2));
+  sim.k1 = (in.m1 * g) / explained(in.d1, d1Words);
+  sim.k2 = ((in.m1 + in.m2) * g) / explained(in.d2, d2Words);
+  sim.omega = sqrt((sim.k1 + sim.k2) / explained(in.m1 + in.m2, massSumWords), omegaWords);
   sim.c = dampingCoefficient(in.m1, in.m2, in.d1, in.d2, g, sim.omega, dampingFactor);
-  sim.T1 = sqrt(in.m1 / sim.k1) * 6.28_r;
-  sim.T2 = sqrt(in.m2 / sim.k2) * 6.28_r;
+  sim.T1 = sqrt(in.m1 / explained(sim.k1, m1Words), t1Words) * 6.28_r;
+  sim.T2 = sqrt(in.m2 / explained(sim.k2, k2ZeroWords), t2Words) * 6.28_r;
   sim.Tmax = sim.T1 > sim.T2 ? 3_r * sim.T1 : 3_r * sim.T2;  // three times the longer
   // Tmax / 2 and m1 * g for the acceleration of mass 1. Neither can fault: a half is
   // exact, and m1 * g has been formed for k1 already.
   sim.halfTmax = sim.Tmax / 2_r;
   sim.m1g = in.m1 * g;
-  sim.h = sim.Tmax / Real6::fromInteger(in.n);
+  sim.h = sim.Tmax / explained(Real6::fromInteger(in.n), stepWords);
   return sim;
 }
 }  // namespace simulation
@@ -232,22 +232,22 @@ void writeRow(TextFile& result, const SimState& r) {
   writeReal(result, r.t, 3, 3);
   writeStateFields(result, r.y1, r.y2, r.V1, r.V2);
   writeLineEnd(result);
-  ioCheck();
+  ioCheck(resultWriteWords);
 }
 
 // After the table: an empty line, the label line and the line of the largest values.
 void writeSummary(TextFile& result, const Maxima& max) {
   writeLineEnd(result);
-  ioCheck();
+  ioCheck(resultWriteWords);
   writeText(result, "   maxy1   ");
   writeText(result, "maxy2   ");
   writeText(result, "maxV1   ");
   writeText(result, "maxV2  ");
   writeLineEnd(result);
-  ioCheck();
+  ioCheck(resultWriteWords);
   writeStateFields(result, max.y1, max.y2, max.V1, max.V2);
   writeLineEnd(result);
-  ioCheck();
+  ioCheck(resultWriteWords);
 }
 
 // What --help tells of this build.
@@ -268,20 +268,20 @@ std::string helpText() {
 
 int main(int argc, char** argv) {
   startRun();
-  answerStandardOptions(argc, argv, {kProgramName, kVersion, helpText()});
+  answerStandardOptions(argc, argv, kProgram);
 
   TextFile dan;
   TextFile result;
 
   // 1-2. Open dan.txt, create the result file.
   openRead(dan, "dan.txt");
-  ioCheck();
+  ioCheck(danOpenWords);
   openWrite(result, kResultFile);
-  ioCheck();
+  ioCheck(resultCreateWords);
 
   // 3. The input record in one read.
   const SimInput input = readInput(dan);
-  const std::int16_t n = input.n;
+  const std::int16_t n = noticedSteps(input.n);
 
   // 4-12. Gravity and the derived constants.
   const SimConstants sim = deriveConstants(input, kDampingFactor);
@@ -292,11 +292,11 @@ int main(int argc, char** argv) {
   // 14. Header.
   writeText(result, "  t       y1      y2      V1      V2");
   writeLineEnd(result);
-  ioCheck();
+  ioCheck(resultWriteWords);
 
-  // 15-17. Step loop: row i+1 is computed, then row i is written, for i = 1 to n+1. The
-  // test follows the body, so the body runs at least once.
+  // 15-17. Row i+1 is computed, then row i is written, for i = 1 to n+1 (at least once).
   std::int32_t i = 1;
+  const Explaining stepping([&](Fault code) { return motionWords(code, i, row[i].t); });
   do {
     row[i + 1].t = row[i].t + sim.h;
     const StepResult next = stepRule(row[i], sim);
@@ -316,9 +316,9 @@ int main(int argc, char** argv) {
 
   // 21-22. Close both files and end.
   closeFile(dan);
-  ioCheck();
+  ioCheck(danOpenWords);
   closeFile(result);
-  ioCheck();
+  ioCheck(resultWriteWords);
   finishRun();
 }
 #endif  // VIB_STEPS_ONLY

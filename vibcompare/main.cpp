@@ -10,7 +10,6 @@
 // --csv writes every table row of the runs and of the exact motion, --errors the largest
 // errors, --png, --svg and --pdf the figure; each file is written whole under its name.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "numtext/options.h"
+#include "numtext/plainwords.h"
 #include "numtext/real6.h"
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
@@ -45,6 +45,7 @@ using numtext::convertRealToken;
 using numtext::Fault;
 using numtext::faultCauseText;
 using numtext::finishRun;
+using numtext::inputFileWords;
 using numtext::ioCheck;
 using numtext::openRead;
 using numtext::pendingIoFault;
@@ -78,9 +79,10 @@ constexpr std::int32_t kMostSteps = 32767;
 constexpr Fault kBadOption = Fault::badNumber;
 constexpr Fault kNoFileNamed = Fault::fileNotFound;
 
-constexpr std::string_view kHelp =
-    "   or: vibcompare [--run RULE:FACTOR]... [--steps N[,N...]] [--csv FILE] [--errors FILE]\n"
-    "                  [--png FILE] [--svg FILE] [--pdf FILE] [DAN_FILE]\n"
+constexpr std::string_view kUsages[] = {
+    "[--run RULE:FACTOR]... [--steps N[,N...]] [--csv FILE] [--errors FILE]\n"
+    "                  [--png FILE] [--svg FILE] [--pdf FILE] [DAN_FILE]"};
+constexpr char kHelp[] =
     "Steps the model of DAN_FILE (default dan.txt; m1 m2 d1 d2 y10 y20 V10 V20 n, read\n"
     "as the simulations read it) with each run's rule (euler or heun) and damping factor\n"
     "(a positive number), by the simulations' own step code, and compares every table\n"
@@ -294,12 +296,8 @@ void checkWritable(const std::string& option, const std::string& file) {
 
 // --- The input ------------------------------------------------------------------------
 
-constexpr std::array<std::string_view, 9> kInputNames = {"m1",  "m2",  "d1",  "d2", "y10",
-                                                         "y20", "V10", "V20", "n"};
-
-// The file checked token by token, so that a bad number is named with its file; then read
-// in one statement by the simulations' own reader. A bad number is left for that reader to
-// meet, so that the run stops with the very line the simulations give for the file.
+// Read in one statement by the simulations' own reader, so that a bad number stops the run
+// with the very words and message line the simulations give for the file.
 SimInput readDanFile(const std::string& file) {
   TextFile dan;
   openRead(dan, file);
@@ -307,30 +305,9 @@ SimInput readDanFile(const std::string& file) {
     const Fault code = pendingIoFault;
     refuse(code, "cannot read " + file + ": " + faultCauseText(code));
   }
-  for (std::size_t k = 0; k < kInputNames.size(); ++k) {
-    if (k + 1 < kInputNames.size()) {
-      readReal(dan);
-    } else {
-      readInteger(dan);
-    }
-    if (pendingIoFault != Fault::none) {
-      const Fault code = pendingIoFault;
-      platform::errorWrite(std::string(kProgram) + ": " + file + ": " +
-                           std::string(kInputNames[k]) + " (number " + std::to_string(k + 1) +
-                           " of m1 m2 d1 d2 y10 y20 V10 V20 n): " +
-                           (code == Fault::badNumber ? "not a number, or out of range: " : "") +
-                           faultCauseText(code) + "\n");
-      pendingIoFault = Fault::none;  // the reader below meets it again and stops
-      break;
-    }
-  }
-  closeFile(dan);
-  ioCheck();
-  openRead(dan, file);
-  ioCheck();
   const SimInput input = readInput(dan);
   closeFile(dan);
-  ioCheck();
+  ioCheck([&](Fault code) { return inputFileWords(file, code, "m1 m2 d1 d2 y10 y20 V10 V20 n"); });
   return input;
 }
 
@@ -642,7 +619,8 @@ study::Figure figureOf(const Settings& settings, const SimInput& input, const Co
 
 int main(int argc, char** argv) {
   startRun();
-  answerStandardOptions(argc, argv, {kProgram, kVersion, kHelp});
+  answerStandardOptions(argc, argv,
+                        {kProgram, kVersion, kUsages, [] { return std::string(kHelp); }});
 
   // 1. Every option, and every output's folder, before anything runs.
   const Settings settings = readSettings(argc, argv);

@@ -27,6 +27,7 @@ namespace {
 
 using numtext::answerStandardOptions;
 using numtext::closeFile;
+using numtext::CommandLine;
 using numtext::decimalDigits;
 using numtext::Fault;
 using numtext::faultCauseText;
@@ -37,13 +38,17 @@ using numtext::openRead;
 using numtext::openWrite;
 using numtext::pendingIoFault;
 using numtext::powerOfTen;
+using numtext::ProgramIdentity;
+using numtext::readCommandLine;
 using numtext::readLine;
 using numtext::Real6;
-using numtext::refuseRun;
+using numtext::refuse;
 using numtext::screen;
 using numtext::SourcePlace;
 using numtext::startRun;
 using numtext::TextFile;
+using numtext::usageLine;
+using numtext::warnIgnored;
 using numtext::writeInteger;
 using numtext::writeLineEnd;
 using numtext::writeText;
@@ -52,8 +57,6 @@ using vibextract::ExactDecimal;
 using vibextract::kColumnNames;
 using vibextract::kColumns;
 using vibextract::kFieldCapacity;
-
-constexpr std::string_view kVersion = VIB_VERSION;
 
 constexpr std::int32_t kMaxRows = 32768;    // rows 1 to n+1 of a run with n = 32767
 constexpr std::int32_t kPlotPoints = 100;   // lines that curveplot reads from each file
@@ -91,7 +94,7 @@ struct Scale {
 };
 
 struct Settings {
-  std::string_view resultFile;
+  std::string resultFile;
   std::optional<Scale> scale;   // --scale: pixels per metre
   std::optional<Scale> vscale;  // --vscale: pixels per metre per second
 };
@@ -111,6 +114,9 @@ std::int32_t fitCount = 0;
 
 // --- Messages -------------------------------------------------------------------------
 
+// Every stop says why in one line on standard error, through numtext's refuse, before the
+// stop line and the exit code.
+
 // A piece of the file's own text in a message: printable characters only, cut short.
 std::string quoted(std::string_view text) {
   constexpr std::size_t kShown = 24;
@@ -121,12 +127,6 @@ std::string quoted(std::string_view text) {
   }
   if (text.size() > kShown) shown += "...";
   return shown + "\"";
-}
-
-// The one line on standard error that says why, then the stop line and the exit code.
-[[noreturn]] void refuse(Fault code, const std::string& why,
-                         SourcePlace where = SourcePlace::current()) {
-  refuseRun(VIB_PROGRAM_NAME, why, code, where);
 }
 
 // A bad table line: the file and the line number, then why.
@@ -196,9 +196,8 @@ Number fieldNumber(const Field& field) {
 
 // --- Options --------------------------------------------------------------------------
 
-// What --help tells after its usage line.
-constexpr std::string_view kHelp =
-    "   or: vibextract [--scale S] [--vscale S] RESULT_FILE\n"
+constexpr std::string_view kUsages[] = {"[--scale S] [--vscale S] RESULT_FILE"};
+constexpr char kHelp[] =
     "Reads the result file of a simulation (rez22.txt, rez205.txt, rez1.txt) and writes\n"
     "in the current folder curveplot's D.txt, D2.txt (y1, y2), V1.txt, V2.txt (V1, V2):\n"
     "100 rows taken evenly, each line the row's t and value x scale as an integer;\n"
@@ -207,6 +206,8 @@ constexpr std::string_view kHelp =
     "--scale sets pixels per metre, --vscale pixels per metre per second.\n"
     "Exit code 0; 2 for a missing file, 106 for a file that holds no result table;\n"
     "a fault code after a \"Runtime error\" line, with the cause on standard error.\n";
+constexpr ProgramIdentity kProgram{VIB_PROGRAM_NAME, VIB_VERSION, kUsages,
+                                   [] { return std::string(kHelp); }};
 
 Scale givenScale(std::string_view option, std::string_view token) {
   std::string whyNot;
@@ -215,21 +216,20 @@ Scale givenScale(std::string_view option, std::string_view token) {
   return Scale{number->exact, ExactDecimal{false, 1, 0}, number->real, true, {}};
 }
 
-// --scale S, --vscale S and the result file; other arguments are ignored.
+// --scale S, --vscale S (also --scale=S, --vscale=S) and the result file; "--" ends the
+// options, so that a file whose name begins with "-" can follow it. Other arguments are
+// ignored, with a warning.
 Settings readSettings(int argc, char** argv) {
-  Settings settings;
-  for (int a = 1; a < argc; ++a) {
-    const std::string_view argument = argv[a];
-    if (argument == "--scale" || argument == "--vscale") {
-      if (a + 1 == argc) refuse(kNoResultTable, std::string(argument) + " needs a number");
-      const Scale scale = givenScale(argument, argv[++a]);
-      (argument == "--scale" ? settings.scale : settings.vscale) = scale;
-    } else if (settings.resultFile.empty()) {
-      settings.resultFile = argument;
-    }
+  constexpr std::string_view kOptions[] = {"--scale", "--vscale"};
+  const CommandLine line = readCommandLine(argc, argv, kOptions, 1);
+  warnIgnored(line, usageLine(kProgram, 1) + " reads one result file");
+  Settings settings{line.operands.empty() ? "" : line.operands.front(), {}, {}};
+  for (const auto& [option, value] : line.options) {
+    if (!value) refuse(kNoResultTable, option + " needs a number");
+    (option == "--scale" ? settings.scale : settings.vscale) = givenScale(option, *value);
   }
-  if (settings.resultFile.empty()) {
-    refuse(kNoFileNamed, "no result file named (vibextract [--scale S] [--vscale S] RESULT_FILE)");
+  if (line.operands.empty()) {
+    refuse(kNoFileNamed, "no result file named (" + usageLine(kProgram, 1) + ")");
   }
   return settings;
 }
@@ -449,14 +449,14 @@ void writeSummary(std::string_view file, const Scale& scale, const Scale& vscale
   writeText(console, "count to answer in the fits' dialogue: ");
   writeInteger(console, fitCount);
   writeLineEnd(console);
-  ioCheck();
+  ioCheck("cannot write the summary on standard output");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   startRun();
-  answerStandardOptions(argc, argv, {VIB_PROGRAM_NAME, kVersion, kHelp});
+  answerStandardOptions(argc, argv, kProgram);
   const Settings settings = readSettings(argc, argv);
   const std::string_view file = settings.resultFile;
 

@@ -218,10 +218,26 @@ class DialogueAtATerminal(unittest.TestCase):
         self.assertEqual(run.report(), TITLE)
         self.assertModeRestored(run)
 
+    def test_keys_typed_ahead_do_not_reach_the_shell(self):
+        # Typed while the dialogue waits, a line more than it reads: at the end it is
+        # discarded, not left for the shell to run as a command.
+        run = self.start()
+        run.expect(COUNT)
+        run.type(b"3\r1\rxclear\r")
+        self.assertEqual(run.proc.wait(timeout=30), 0)
+        os.set_blocking(run.slave, False)
+        try:
+            left = os.read(run.slave, 100)
+        except BlockingIOError:
+            left = b""
+        self.assertEqual(left, b"")
+
     def test_fault_stop_after_the_screen_clear(self):
         run = self.start(data=None)
         self.assertEqual(run.finish(), 2)
-        self.assertRegex(run.shown, rb"^\x1b\[2J\x1b\[HRuntime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
+        # The cause on standard error, the same terminal, as a whole line of its own.
+        self.assertRegex(run.shown, rb"^\x1b\[2J\x1b\[Hlsqfitv1: danV1.txt not found in [^\r\n]*\r\n"
+                                    rb"Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
         self.assertIsNone(run.report())
         self.assertModeRestored(run)
 
@@ -230,7 +246,8 @@ class DialogueAtATerminal(unittest.TestCase):
         run.expect(COUNT)
         run.type(b"three\r")
         self.assertEqual(run.finish(), 106)
-        self.assertIn(b"three\r\nRuntime error 106 at ", run.shown)
+        self.assertIn(b"three\r\nlsqfitv1: the number of points must be a whole number: 'three'\r\n"
+                      b"Runtime error 106 at ", run.shown)
         self.assertEqual(run.report(), TITLE)
         self.assertModeRestored(run)
 

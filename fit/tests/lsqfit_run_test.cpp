@@ -71,7 +71,14 @@ TEST_P(FitRun, DialogueReportAndExitCode) {
   const auto result = runProgram(programPath("lsqfitv1"), dir.path(), options);
   EXPECT_EQ(result.exitCode, c.exitCode);
   EXPECT_EQ(withoutLocation(result.output), c.output);
-  EXPECT_EQ(result.errors, "");
+  // Standard error holds the program's own lines only, and a stop says why.
+  for (std::size_t at = 0; at < result.errors.size(); at = result.errors.find('\n', at) + 1) {
+    EXPECT_EQ(result.errors.compare(at, 10, "lsqfitv1: "), 0) << result.errors;
+    if (result.errors.find('\n', at) == std::string::npos) break;
+  }
+  if (c.exitCode != 0) {
+    EXPECT_NE(result.errors, "");
+  }
   const auto report = dir.read("rezV1.txt");
   switch (c.reportIs) {
     case ReportIs::absent:

@@ -22,12 +22,12 @@ TextFile in;
 // 30 statements of 10 bytes: 300 bytes, of which the file only has whole buffers so far.
 void write300() {
   openWrite(out, "out.txt");
-  ioCheck();
+  ioCheck("");
   for (int i = 0; i < 30; ++i) {
     writeText(out, "line ");
     writeInteger(out, i, 3);
     writeLineEnd(out);
-    ioCheck();
+    ioCheck("");
   }
 }
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(scenario, "missing") == 0) {
     openRead(in, "missing.txt");
     expectFaultAt(__LINE__ + 1);
-    ioCheck();
+    ioCheck("");
   } else if (std::strcmp(scenario, "divide") == 0) {
     write300();
     Real6 zero;
@@ -57,18 +57,18 @@ int main(int argc, char** argv) {
     x = x * 10_r;
   } else if (std::strcmp(scenario, "badtoken") == 0) {
     openRead(in, "in.txt");
-    ioCheck();
+    ioCheck("");
     Real6 a = readReal(in);
     Real6 b = readReal(in);
     skipLine(in);
     expectFaultAt(__LINE__ + 1);
-    ioCheck();
+    ioCheck("");
     (void)a;
     (void)b;
   } else if (std::strcmp(scenario, "screen") == 0) {
     writeText(screen(), "prompt");
     writeLineEnd(screen());
-    ioCheck();
+    ioCheck("");
     writeText(screen(), "pending");
     expectFaultAt(__LINE__ + 1);
     faultStop(Fault::accessDenied);
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   } else if (std::strcmp(scenario, "finish") == 0) {
     write300();
     closeFile(out);
-    ioCheck();
+    ioCheck("");
     finishRun();
   }
   return 99;

@@ -11,6 +11,7 @@
 #include "platform/grkit/bitmapfont.h"
 #include "platform/grkit/strokefont.h"
 #include "platform/grkit/window.h"
+#include "platform/messages.h"
 
 #ifndef GRKIT_FONT_DIR
 #define GRKIT_FONT_DIR ""
@@ -246,9 +247,7 @@ void initGraph(std::int16_t& driver, std::int16_t& mode, const std::string& path
   if (!offscreen) {
     std::string why;
     if (!openWindow(kit.width, kit.height, kit.pixels, why)) {
-      std::string message = "graphics: " + why;
-      std::replace(message.begin(), message.end(), '\n', ' ');
-      errorWrite(message + "\n");
+      errorLine(why);
       kit = Kit{};
       driver = kNoDisplay;
       return;

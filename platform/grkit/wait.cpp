@@ -10,6 +10,7 @@
 #include "platform/grkit.h"
 #include "platform/grkit/window.h"
 #include "platform/lineeditor.h"
+#include "platform/typeahead.h"
 
 namespace platform::grkit {
 
@@ -43,6 +44,7 @@ bool inputReady() {
 }  // namespace
 
 void waitForLine() {
+  noteKeysAwaited();
   if (!grkit::windowIsOpen()) {
     std::string line;
     consoleReadLine(line);

@@ -7,6 +7,7 @@
 #include "platform/grkit.h"
 #include "platform/grkit/window.h"
 #include "platform/lineeditor.h"
+#include "platform/typeahead.h"
 
 namespace platform::grkit {
 
@@ -17,6 +18,7 @@ EM_ASYNC_JS(int, pageNextKeyByte, (), { return await Module['vibNextByte'](-1); 
 }  // namespace
 
 void waitForLine() {
+  noteKeysAwaited();
   showWindow();
   for (;;) {
     const int byte = pageNextKeyByte();

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/grkit.h"
 #include "platform/grkit/display.h"
+#include "platform/messages.h"
 
 namespace platform::grkit {
 
@@ -91,8 +92,8 @@ extern "C" int onXError(Display*, XErrorEvent* error) {
 extern "C" int onXConnectionLost(Display*) {
   restoreStandardError();
   if (shown) exitProcess(Fault::none);
-  errorWrite("graphics: the connection to the X display " + displayName +
-             " was lost before the window was shown\n");
+  errorLine("the connection to the X display " + displayName +
+            " was lost before the window was shown");
   graphicsNotStarted();
 }
 

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     platform::grkit::setFontDirectories({});
   }
   numtext::startRun();
+  numtext::setProgramName("curveplot");  // it stands in for curveplot, in its words too
   platform::grkit::useOffscreen();
   plot::runPlot();
 }

@@ -173,13 +173,13 @@ Program simulation(const std::string& name, const std::string& output) {
                  .ops = {{"dan.txt",
                           false,
                           0,
-                          {"openRead(dan, \"dan.txt\")", "ioCheck()"},
-                          {"skipLine(dan)", "ioCheck()"}},
-                         {output, true, 1, {"openWrite(result, kResultFile)", "ioCheck()"}, {}}},
+                          {"openRead(dan, \"dan.txt\")", "ioCheck("},
+                          {"skipLine(dan)", "ioCheck("}},
+                         {output, true, 1, {"openWrite(result, kResultFile)", "ioCheck("}, {}}},
                  // The header and the rows are 39 bytes each: rows 3 and 6 fill the blocks.
-                 .firstBlockAt = {"void writeRow(", "ioCheck()"},
-                 .secondBlockAt = {"void writeRow(", "ioCheck()"},
-                 .closedAt = {"closeFile(result)", "ioCheck()"},
+                 .firstBlockAt = {"void writeRow(", "ioCheck("},
+                 .secondBlockAt = {"void writeRow(", "ioCheck("},
+                 .closedAt = {"closeFile(result)", "ioCheck("},
                  .linesBeforeReading = 0,
                  .dialogue = false,
                  .limitsOpenFilesItself = false};
@@ -197,21 +197,21 @@ Program fit(const std::string& name, const std::string& data, const std::string&
       .ops = {{data,
                false,
                0,
-               {"openRead(dataFile, dataFileName)", "ioCheck()"},
-               {"Real6 readDataValue()", "ioCheck()"}},
-              {report, true, 1, {"openWrite(reportFile, reportFileName)", "ioCheck()"}, {}}},
+               {"openRead(dataFile, dataFileName)", "ioCheck("},
+               {"Real6 readDataValue(", "ioCheck("}},
+              {report, true, 1, {"openWrite(reportFile, reportFileName)", "ioCheck("}, {}}},
       // The title, the first system and the line after it reach byte 155; the second
       // system, the line after it and " V=" with the first coefficient end at byte 256.
       .firstBlockAt = {"writeReportLine(\"   Poluchenaya matrica (D/F)\")"},
-      .secondBlockAt = {"void writePolynomial(", "ioCheck()"},
-      .closedAt = {"closeFile(reportFile)", "ioCheck()"},
+      .secondBlockAt = {"void writePolynomial(", "ioCheck("},
+      .closedAt = {"closeFile(reportFile)", "ioCheck("},
       .linesBeforeReading = 1,
       .dialogue = true,
       .limitsOpenFilesItself = false};
 }
 
 Program curveplot() {
-  const Statement readAt = {"void readPlotFile(", "ioCheck()"};
+  const Statement readAt = {"void readPlotFile(", "ioCheck("};
   return Program{
       .name = "curveplot",
       .path = testsupport::programPath("curveplot"),
@@ -222,10 +222,10 @@ Program curveplot() {
                  {"V2.txt", kExamples / "plot/V2.txt"}},
       .output = "",
       .answers = "\n",
-      .ops = {{"D.txt", false, 0, {"openRead(dFile, \"D.txt\")", "ioCheck()"}, readAt},
-              {"D2.txt", false, 1, {"openRead(d2File, \"D2.txt\")", "ioCheck()"}, readAt},
-              {"V1.txt", false, 2, {"openRead(v1File, \"V1.txt\")", "ioCheck()"}, readAt},
-              {"V2.txt", false, 3, {"openRead(v2File, \"V2.txt\")", "ioCheck()"}, readAt}},
+      .ops = {{"D.txt", false, 0, {"openRead(dFile, \"D.txt\")", "ioCheck("}, readAt},
+              {"D2.txt", false, 1, {"openRead(d2File, \"D2.txt\")", "ioCheck("}, readAt},
+              {"V1.txt", false, 2, {"openRead(v1File, \"V1.txt\")", "ioCheck("}, readAt},
+              {"V2.txt", false, 3, {"openRead(v2File, \"V2.txt\")", "ioCheck("}, readAt}},
       .firstBlockAt = {},
       .secondBlockAt = {},
       .closedAt = {},

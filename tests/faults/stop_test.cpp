@@ -173,7 +173,6 @@ TEST_P(StopTest, ASimulationStoppedAtRandomKeepsWhatItWrote) {
       const bool atLineEnd = got.size() >= 2 && got.compare(got.size() - 2, 2, "\r\n") == 0;
       ASSERT_TRUE(got.empty() || atLineEnd || got.size() % kBlock == 0)
           << where << ": neither a completed statement nor a whole block";
-      // An empty file is a stop before the first row: no cut at a reservation.
       if (!got.empty() && !atLineEnd && got.size() % (64 * 1024) == 0) ++cutAtAReservation;
       struct stat st {};
       if (::stat(result.c_str(), &st) == 0) {
@@ -184,9 +183,8 @@ TEST_P(StopTest, ASimulationStoppedAtRandomKeepsWhatItWrote) {
     }
   }
   // Blocks held in reserved space are written at a stop: a file cut at the start of a
-  // reservation, where the held blocks would begin, is rare. (Stops before the first row,
-  // empty files, are not counted: the faster the run, the more of the random delays fall
-  // before it has begun.)
+  // reservation, where the held blocks would begin, is rare. A run stopped before its
+  // first row (often so on a busy machine, where a start takes long) is not counted.
   EXPECT_LE(cutAtAReservation, stopped / 5 + 1) << "of " << stopped << " stopped runs";
 }
 

@@ -82,8 +82,8 @@ TEST_P(OptionsTest, AFailedWriteIsAnError) {
     const RunResult result = answer(program, option, options);
     if (result.exitCode == 125) GTEST_SKIP() << "no /dev/full here";
     EXPECT_EQ(result.exitCode, 101) << option;  // disk full
-    EXPECT_EQ(result.errors, program.name + ": cannot write the answer to " + option +
-                                 ": No space left on device\n");
+    EXPECT_EQ(result.errors,
+              program.name + ": cannot write the answer to " + option + ": disk full (101)\n");
   }
 }
 

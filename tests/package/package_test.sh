@@ -51,6 +51,7 @@ installed=$(cd "$root/usr/bin" && ls | sort)
 [ "$installed" = "$(printf '%s\n' "${programs[@]}" | sort)" ] ||
   fail "usr/bin holds $(echo $installed)"
 [ -f "$root/usr/share/doc/vibsuite/README.md" ] || fail "no README in usr/share/doc/vibsuite"
+[ -f "$root/usr/share/doc/vibsuite/model.md" ] || fail "no model.md in usr/share/doc/vibsuite"
 
 step "Depends: the packages of the shared programs' libraries, the font, the driver"
 # Each library the graphics programs need (curveplot, vibcompare, fitview), found as the

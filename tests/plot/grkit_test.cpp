@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/messages.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -625,6 +626,7 @@ TEST(KitStop, NoDisplayLeavesGraphicsOffWithOneLineWhy) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("SDL_VIDEODRIVER");
+    platform::setProgramName("curveplot");
     useWindow();
     std::int16_t driver = kDetect, mode = 0;
     initGraph(driver, mode, "");
@@ -633,7 +635,7 @@ TEST(KitStop, NoDisplayLeavesGraphicsOffWithOneLineWhy) {
   });
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "Graphics Error: Graphics not initialized (use InitGraph)\r\n");
-  ASSERT_FALSE(result.errors.empty());
+  ASSERT_EQ(result.errors.rfind("curveplot: ", 0), 0u) << result.errors;
   EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
 }
 
@@ -641,13 +643,12 @@ TEST(KitStop, NoDisplayLeavesGraphicsOffWithOneLineWhy) {
 
 TEST(KitWait, LineOrEndOfInputEndsTheWait) {
   for (const std::string input : {"\n", "typed text\n", "", "no line end"}) {
-    const testsupport::RunResult result = testsupport::runInChild(
-        ".",
-        [] {
-          waitForLine();
-          ::_exit(0);
-        },
-        {.input = input});
+    const testsupport::RunResult result = testsupport::runInChild(".",
+                                                                  [] {
+                                                                    waitForLine();
+                                                                    ::_exit(0);
+                                                                  },
+                                                                  {.input = input});
     EXPECT_EQ(result.exitCode, 0) << input;
   }
   const testsupport::RunResult waiting = testsupport::runInChild(

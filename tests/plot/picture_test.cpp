@@ -90,7 +90,7 @@ struct PictureFault {
   std::map<std::string, std::string> files;  // replaced or added after the examples; "" removes
   std::vector<std::string> arguments;
   int exitCode;
-  std::string errors;  // the line on standard error
+  std::string errors;  // the line on standard error; {folder} for the folder of the run
   rlim_t sizeLimit = RLIM_INFINITY;
 };
 
@@ -98,8 +98,19 @@ struct PictureFault {
 void PrintTo(const PictureFault& c, std::ostream* os) { *os << c.name; }
 
 const PictureFault kPictureFaults[] = {
-    {"MissingPlotFile", {{"V2.txt", ""}}, {"--png", "plot.png"}, 2, ""},
-    {"BadNumber", {{"D2.txt", "0.25 12.5\r\n"}}, {"--png", "plot.png"}, 106, ""},
+    {"MissingPlotFile",
+     {{"V2.txt", ""}},
+     {"--png", "plot.png"},
+     2,
+     "curveplot: V2.txt not found in {folder} (it holds 100 lines of a time and the velocity "
+     "of mass 2 as an integer; its times label the grid); vibextract makes the four plot "
+     "files from a run\n"},
+    {"BadNumber",
+     {{"D2.txt", "0.25 12.5\r\n"}},
+     {"--png", "plot.png"},
+     106,
+     "curveplot: D2.txt line 1: the value of point 1 is '12.5', not a whole number (the height "
+     "in whole pixels)\n"},
     {"FolderMissing",
      {},
      {"--png", "pictures/plot.png"},
@@ -151,7 +162,12 @@ TEST_P(PictureFaultTest, StopsWithItsCodeAndLeavesNoPicture) {
     ::setrlimit(RLIMIT_FSIZE, &size);
   });
   EXPECT_EQ(run.exitCode, c.exitCode);
-  EXPECT_EQ(run.errors, c.errors);
+  std::string errors = run.errors;
+  const std::string folder = dir.path().string();
+  if (const std::size_t at = errors.find(folder); at != std::string::npos) {
+    errors.replace(at, folder.size(), "{folder}");
+  }
+  EXPECT_EQ(errors, c.errors);
   EXPECT_TRUE(std::regex_match(
       run.output, std::regex("Runtime error \\d{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
       << run.output;
@@ -228,7 +244,8 @@ TEST(PictureNameTest, AFifoTakesThePicture) {
   EXPECT_EQ(filesIn(dir), plotFilesAnd({"plot.png"}));
 }
 
-// Run as nobody when the tests run as root, whose rights the permission bits do not stop.
+// Run as nobody when the tests run as root, whose rights the permission bits do not stop;
+// nobody runs a copy of the program, as the build folder may be closed to others.
 TEST(PictureNameTest, AFileThatMayNotBeWrittenIsRefused) {
   ScratchDir dir;
   copyExamples(dir);
@@ -236,9 +253,20 @@ TEST(PictureNameTest, AFileThatMayNotBeWrittenIsRefused) {
   dir.write("plot.png", "earlier");
   fs::permissions(dir / "plot.png",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const RunResult run = picture(dir, {"--png", "plot.png"}, [] {
+  ScratchDir bin;
+  fs::permissions(bin.path(), fs::perms::all);
+  const fs::path program = bin / "curveplot";
+  fs::copy_file(testsupport::programPath("curveplot"), program);
+  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  RunOptions options;
+  options.arguments = {"--png", "plot.png"};
+  options.closedInput = true;
+  options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
+  options.inChild = [] {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(98);
-  });
+  };
+  const RunResult run = testsupport::runProgram(program, dir.path(), options);
   EXPECT_EQ(run.exitCode, 5);
   EXPECT_EQ(run.errors, "curveplot: cannot write plot.png: access denied (5)\n");
   EXPECT_EQ(dir.read("plot.png"), "earlier");

@@ -490,7 +490,7 @@ TEST(CurveplotProgram, WithoutADisplayWritesTheMessageAndOpensNoPlotFile) {
       testsupport::runProgram(testsupport::programPath("curveplot"), dir.path(), options);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "Graphics Error: Graphics not initialized (use InitGraph)\r\n");
-  ASSERT_FALSE(result.errors.empty());
+  ASSERT_EQ(result.errors.rfind("curveplot: ", 0), 0u) << result.errors;
   EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
 }
 

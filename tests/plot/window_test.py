@@ -376,7 +376,8 @@ def check_no_display(curveplot, folder):
         out, err = plot.communicate(timeout=TIMEOUT)
         if plot.returncode != 1 or out != GRAPHICS_ERROR:
             fail("%s: exit code %d, output %r" % (what, plot.returncode, out))
-        if err.count(b"\n") != 1 or not err.endswith(b"\n") or not all(n in err for n in named):
+        if (err.count(b"\n") != 1 or not err.endswith(b"\n") or not err.startswith(b"curveplot: ")
+                or not all(n in err for n in named)):
             fail("%s: standard error %r should be one line naming %r" % (what, err, named))
 
     if shutil.which("strace") is None:

@@ -46,6 +46,7 @@ GTESTS = [
     ("vibextract/tests/vibextract_tests", ""),
     ("tests/path/path_test", ""),
     ("tests/options/options_test", ""),
+    ("tests/stops/stops_test", "-*NoDisplay*:*PictureNameWithoutPng*"),
 ]
 # The default run takes a representative part of the slow simulation cases.
 QUICK_FILTERS = {
@@ -223,7 +224,9 @@ def run_in(program, folder, files, stdin, arguments=()):
     for name in sorted(os.listdir(folder)):
         with open(os.path.join(folder, name), "rb") as f:
             contents[name] = png_pixels(f.read()) if name.endswith(".png") else f.read()
-    return done.returncode, done.stdout, done.stderr, contents
+    # The words of a stop may name the folder of the run, which differs between the two.
+    errors = done.stderr.replace(os.path.realpath(folder).encode(), b"{folder}")
+    return done.returncode, done.stdout, errors.replace(folder.encode(), b"{folder}"), contents
 
 
 def compare(case):

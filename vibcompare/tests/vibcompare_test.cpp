@@ -371,14 +371,13 @@ const Refusal kRefusals[] = {
      {},
      "1 1 0.098 0.1x96 0 0 0 0 100\r\n",
      106,
-     "vibcompare: dan.txt: d2 (number 4 of m1 m2 d1 d2 y10 y20 V10 V20 n): not a number, or "
-     "out of range: bad number (106)\n"},
+     "vibcompare: dan.txt line 1: d2 is '0.1x96', not a number (letters are no digits)\n"},
     {"NAsAReal",
      {},
      "1 1 0.098 0.196 0 0 0 0 100.0\r\n",
      106,
-     "vibcompare: dan.txt: n (number 9 of m1 m2 d1 d2 y10 y20 V10 V20 n): not a number, or out "
-     "of range: bad number (106)\n"},
+     "vibcompare: dan.txt line 1: n is '100.0', not a whole number; n is the number of steps, "
+     "1 to 32767\n"},
     {"CsvFolderMissing",
      {"--csv", "none/rows.csv"},
      "",

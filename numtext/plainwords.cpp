@@ -1,0 +1,166 @@
+#include "numtext/plainwords.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "numtext/decimal.h"
+#include "numtext/tokens.h"
+
+namespace numtext {
+
+namespace {
+
+std::string currentFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string("the current folder") : folder.string();
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A file of the current folder whose name differs from `name` only in capitals.
+std::string namesakeOf(std::string_view name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+    const std::string other = entry.path().filename().string();
+    if (other != name && sameLetters(other, name)) return other;
+  }
+  return "";
+}
+
+// The bytes of the file up to `offset`.
+std::string bytesUpTo(std::string_view file, std::uint64_t offset) {
+  std::ifstream in{std::string(file), std::ios::binary};
+  std::string bytes(static_cast<std::size_t>(offset), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(offset));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return bytes;
+}
+
+}  // namespace
+
+std::string inputFileWords(std::string_view file, Fault code, std::string_view holds) {
+  const std::string name(file);
+  if (code == Fault::fileNotFound) {
+    std::string words =
+        name + " not found in " + currentFolder() + " (it holds " + std::string(holds) + ")";
+    const std::string namesake = namesakeOf(file);
+    if (!namesake.empty()) words += "; there is " + namesake + ", but the name must be " + name;
+    return words;
+  }
+  if (code == Fault::accessDenied) {
+    return "cannot read " + name + " in " + currentFolder() + ": " + faultCauseText(code) +
+           " (a folder of that name, or no right to read it)";
+  }
+  return "cannot read " + name + " in " + currentFolder() + ": " + faultCauseText(code);
+}
+
+std::string outputFileWords(std::string_view file, Fault code, bool created) {
+  const std::string name(file);
+  if (!created) {
+    std::string words =
+        "cannot create " + name + " in " + currentFolder() + ": " + faultCauseText(code);
+    if (code == Fault::accessDenied) {
+      words += " (a folder of that name, or no right to write in the folder)";
+    }
+    return words;
+  }
+  return "cannot write " + name + ": " + faultCauseText(code) +
+         "; what was written before the stop stays in it";
+}
+
+int lineAt(std::string_view file, std::uint64_t offset) {
+  std::ifstream probe{std::string(file), std::ios::binary};
+  if (!probe) return 0;
+  const std::string bytes = bytesUpTo(file, offset);
+  int line = 1;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+      ++line;
+  }
+  return line;
+}
+
+int tokensBefore(std::string_view file, std::uint64_t offset) {
+  const std::string bytes = bytesUpTo(file, offset);
+  int tokens = 0;
+  bool inToken = false;
+  for (char ch : bytes) {
+    const bool part = static_cast<unsigned char>(ch) > 32;
+    if (part && !inToken) ++tokens;
+    inToken = part;
+  }
+  return tokens;
+}
+
+std::string shortNumber(Real6 x) {
+  if (x.isZero()) return "0";
+  const DecimalDigits d = decimalDigits(x);
+  // Four significant digits, cut, without the zeros at the end.
+  std::string digits(d.digits.data(), 4);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  std::string text = x.isNegative() ? "-" : "";
+  if (d.exponent >= -4 && d.exponent < 7) {
+    if (d.exponent < 0) return text + "0." + std::string(-d.exponent - 1, '0') + digits;
+    digits.resize(std::max(digits.size(), static_cast<std::size_t>(d.exponent + 1)), '0');
+    text += digits.substr(0, d.exponent + 1);
+    if (digits.size() > static_cast<std::size_t>(d.exponent + 1)) {
+      text += "." + digits.substr(d.exponent + 1);
+    }
+    return text;
+  }
+  text += digits.substr(0, 1);
+  if (digits.size() > 1) text += "." + digits.substr(1);
+  return text + "e" + (d.exponent < 0 ? "-" : "+") + std::to_string(std::abs(d.exponent));
+}
+
+std::string quotedToken(std::string_view token) {
+  constexpr std::size_t kShown = 24;
+  std::string shown = "'";
+  for (std::size_t i = 0; i < token.size() && i < kShown; ++i) {
+    const auto ch = static_cast<unsigned char>(token[i]);
+    shown += ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?';
+  }
+  if (token.size() > kShown) shown += "...";
+  return shown + "'";
+}
+
+std::string badTokenWords(const BadToken& token) {
+  const std::string shown = quotedToken(token.text);
+  const std::string_view text = token.text;
+  if (text.find(',') != std::string_view::npos)
+    return shown + ", not a number (decimals take a point)";
+  if (token.integer && convertRealToken(text)) return shown + ", not a whole number";
+  const bool letters = std::any_of(text.begin(), text.end(), [](char ch) {
+    return std::isalpha(static_cast<unsigned char>(ch)) && ch != 'e' && ch != 'E';
+  });
+  if (letters && text.find('$') == std::string_view::npos) {
+    if (text.find_first_of("Oo") != std::string_view::npos) {
+      return shown + ", not a number (the letter O is not a zero)";
+    }
+    if (text.find_first_of("lI") != std::string_view::npos) {
+      return shown + ", not a number (the letter l is not a one)";
+    }
+    return shown + ", not a number (letters are no digits)";
+  }
+  return shown + (token.integer ? ", not a whole number from -2147483648 to 2147483647"
+                                : ", not a number, or beyond 1.7e38 (write numbers as 0.098 "
+                                  "or 1.5E-3)");
+}
+
+std::string badTokenPlace(const BadToken& token) {
+  if (token.keyboard) return "";
+  const int line = lineAt(token.file, token.offset);
+  return token.file + (line > 0 ? " line " + std::to_string(line) : "") + ": ";
+}
+
+}  // namespace numtext

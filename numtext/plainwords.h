@@ -1,0 +1,41 @@
+// The words that the stops of every program share: a file that cannot be used, the line
+// of a bad number and why it is none. Each gives the cause after "<program>: ".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "numtext/runstop.h"
+#include "numtext/textfile.h"
+
+namespace numtext {
+
+// A file the program reads that cannot be opened or read: "dan.txt not found in /home/me
+// (it holds m1 m2 d1 d2 y10 y20 V10 V20 n)"; `holds` says what the file is for.
+std::string inputFileWords(std::string_view file, Fault code, std::string_view holds);
+
+// A file the program writes that cannot be created, written or closed: "cannot create
+// rez22.txt in /home/me: access denied (5) ...", "cannot write rez22.txt: disk full (101)".
+std::string outputFileWords(std::string_view file, Fault code, bool created);
+
+// The line of the file (from 1) that holds the byte at `offset`, with the line ends of the
+// reading (CR, CR LF or LF); 0 when the file cannot be read.
+int lineAt(std::string_view file, std::uint64_t offset);
+
+// The number tokens in the file before the byte at `offset`.
+int tokensBefore(std::string_view file, std::uint64_t offset);
+
+// A real in a few digits for a message: "0.098", "1.5e+20", "-3".
+std::string shortNumber(Real6 x);
+
+// The token as a message shows it: in single quotes, printable characters only, cut short.
+std::string quotedToken(std::string_view token);
+
+// Why the token is no number of its kind: "'0,098', not a number (decimals take a point)".
+std::string badTokenWords(const BadToken& token);
+
+// "dan.txt line 3: " for the bad token of a file, "" for one typed at the keyboard.
+std::string badTokenPlace(const BadToken& token);
+
+}  // namespace numtext

@@ -1,0 +1,112 @@
+// The words of curveplot's stops and warnings, for plot.cpp and main.cpp: each fault place
+// passes one of these, and the stop writes it on standard error after "curveplot: ",
+// beside the message line.
+#pragma once
+
+#include <array>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "numtext/options.h"
+#include "numtext/plainwords.h"
+#include "numtext/runstop.h"
+#include "numtext/textfile.h"
+
+namespace plot {
+
+using numtext::Fault;
+
+struct PlotFile {
+  std::string_view name;
+  std::string_view holds;
+};
+constexpr std::array<PlotFile, 4> kPlotFiles = {{
+    {"D.txt", "100 lines of a time and the height of mass 1 in pixels"},
+    {"D2.txt", "100 lines of a time and the height of mass 2 in pixels"},
+    {"V1.txt", "100 lines of a time and the velocity of mass 1 as an integer"},
+    {"V2.txt",
+     "100 lines of a time and the velocity of mass 2 as an integer; its times "
+     "label the grid"},
+}};
+
+inline std::string_view holdsOf(std::string_view file) {
+  for (const PlotFile& plotFile : kPlotFiles) {
+    if (plotFile.name == file) return plotFile.holds;
+  }
+  return "";
+}
+
+// A plot file that cannot be opened, read or closed.
+inline std::string plotFileWords(Fault code, std::string_view file) {
+  std::string words = numtext::inputFileWords(file, code, holdsOf(file));
+  if (code == Fault::fileNotFound) words += "; vibextract makes the four plot files from a run";
+  return words;
+}
+
+// A bad number on line `line` of a plot file: the time (a real) or the value (an integer).
+inline std::string plotLineWords(Fault code, std::string_view file, int line) {
+  if (code != Fault::badNumber) return plotFileWords(code, file);
+  const numtext::BadToken& token = numtext::lastBadToken();
+  const std::string what = token.integer ? "the value of point " : "the time of point ";
+  std::string words = numtext::badTokenPlace(token) + what + std::to_string(line) + " is " +
+                      numtext::badTokenWords(token);
+  if (token.integer && file.starts_with("D")) words += " (the height in whole pixels)";
+  return words;
+}
+
+inline std::string waitWords(Fault code) {
+  return "cannot read standard input while the plot waits for Enter: " +
+         numtext::faultCauseText(code);
+}
+
+inline std::string memoryWords(Fault code) {
+  return "no memory for the copy of the screen block: " + numtext::faultCauseText(code);
+}
+
+// The lines of a plot file that hold a number, as the reading takes them (none after a
+// Ctrl-Z); -1 when the file cannot be read.
+inline int plotLineCount(std::string_view file) {
+  std::ifstream in{std::string(file), std::ios::binary};
+  if (!in) return -1;
+  int lines = 0;
+  bool holdsToken = false;
+  for (char ch; in.get(ch) && ch != '\x1a';) {
+    if (ch == '\r' || ch == '\n') {
+      holdsToken = false;
+    } else if (static_cast<unsigned char>(ch) > 32 && !holdsToken) {
+      holdsToken = true;
+      ++lines;
+    }
+  }
+  return lines;
+}
+
+// One warning for the plot files that hold fewer than 100 points: the missing points read
+// as 0, and missing times of V2.txt label the grid 0.00.
+inline void noticeShortPlotFiles() {
+  std::string words;
+  bool shortV2 = false;
+  for (const PlotFile& plotFile : kPlotFiles) {
+    const int lines = plotLineCount(plotFile.name);
+    if (lines < 0 || lines >= 100) continue;
+    words += (words.empty() ? "" : ", ") + std::string(plotFile.name) + " holds " +
+             std::to_string(lines);
+    shortV2 = shortV2 || plotFile.name == "V2.txt";
+  }
+  if (words.empty()) return;
+  words += " of the 100 points a plot file gives: the missing ones read as 0";
+  if (shortV2) words += ", and V2.txt's missing times label the grid 0.00";
+  numtext::warn(words);
+}
+
+// What an ignored argument may have been meant for: a picture's name wants --png before it.
+inline std::string ignoredHint(const numtext::CommandLine& line) {
+  for (const std::string& argument : line.ignored) {
+    if (!argument.starts_with("-")) return "for a picture: curveplot --png " + argument;
+  }
+  return "curveplot [--png FILE [--scale K]] reads D.txt, D2.txt, V1.txt, V2.txt of the "
+         "current folder";
+}
+
+}  // namespace plot
