@@ -72,12 +72,17 @@ int dataValueCount() {
   std::ifstream in{std::string(kDataFile), std::ios::binary};
   int values = 0;
   bool holdsToken = false;
-  for (char ch; in.get(ch) && ch != '\x1a';) {
-    if (ch == '\r' || ch == '\n') {
-      holdsToken = false;
-    } else if (static_cast<unsigned char>(ch) > 32 && !holdsToken) {
-      holdsToken = true;
-      ++values;
+  char block[4096];  // read a block at a time: a character at a time costs as much as the fit
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+      const char ch = block[i];
+      if (ch == '\x1a') return values;
+      if (ch == '\r' || ch == '\n') {
+        holdsToken = false;
+      } else if (static_cast<unsigned char>(ch) > 32 && !holdsToken) {
+        holdsToken = true;
+        ++values;
+      }
     }
   }
   return values;
