@@ -2,12 +2,13 @@
 """Benchmarks of the page in headless Chromium, served from 127.0.0.1 (after
 scripts/web.sh and the default build):
 
-- the page ready (every module loaded and compiled) and its first result (the live
-  study's first run and drawing), from the start of the navigation;
-- vibheun2 on the example (n = 100) and with n = 32767 in the page: the run alone, from
-  the start of the module to its files read back, against the native program started
-  as a process;
-- the live study with n = 2000: a change of a number to the curves drawn again.
+- the page's programs loaded, its first result (the live study's first run and drawing)
+  and the page ready (vibextract's input filled too), from the start of the navigation;
+- vibheun2 on the example (n = 100) and with n = 32767 in the page: the run, from Run to
+  its files shown, against the native program started as a process;
+- the live study with n = 2000: a change of a number to the curves drawn again;
+- the page's own 10 ms timer while the three simulations run at once at n = 32767: the
+  longest it was held up beyond its 10 ms (the programs run in workers).
 
 Usage: web_bench.py [--screenshot PNG]   (the README's picture of the page)
 """
@@ -58,8 +59,36 @@ def page_run_ms(browser, dan):
         browser.execute_script("arguments[0].removeAttribute('data-code')", exit_line)
         browser.find_element(By.ID, "vibheun2-run").click()
         WebDriverWait(browser, 60).until(lambda b: exit_line.get_attribute("data-code") == "0")
-        times.append(browser.execute_script("return sections.vibheun2.lastTime"))
+        times.append(browser.execute_script(
+            "return performance.getEntriesByName('vibheun2-run').pop().duration"))
     return statistics.median(times)
+
+
+def timer_delay_ms(browser):
+    """The longest delay of a 10 ms timer of the page beyond its 10 ms while the three
+    simulations run at n = 32767, the largest of ROUNDS rounds."""
+    programs = ["vibheun2", "vibheun05", "vibeuler1"]
+    for program in programs:
+        area = browser.find_element(By.ID, f"{program}-in-dan.txt")
+        browser.execute_script("arguments[0].value = arguments[1]", area, DAN_32767)
+    delays = []
+    for _ in range(ROUNDS):
+        browser.execute_script("""
+            window.benchDelay = 0;
+            let last = performance.now();
+            window.benchTimer = setInterval(() => {
+              const now = performance.now();
+              window.benchDelay = Math.max(window.benchDelay, now - last - 10); last = now; }, 10);
+            for (const p of arguments[0]) {
+              document.getElementById(p + '-exit').removeAttribute('data-code');
+              document.getElementById(p + '-run').click();
+            }""", programs)
+        for program in programs:
+            exit_line = browser.find_element(By.ID, f"{program}-exit")
+            WebDriverWait(browser, 60).until(lambda b: exit_line.get_attribute("data-code") == "0")
+        delays.append(browser.execute_script(
+            "clearInterval(window.benchTimer); return window.benchDelay"))
+    return max(delays), statistics.median(delays)
 
 
 def live_ms(browser):
@@ -69,14 +98,15 @@ def live_ms(browser):
     times = []
     for value in ["1.1", "1.2", "1.3", "1.4", "1.5", "1.6", "1.7"]:
         field = browser.find_element(By.ID, "live-m1-value")
-        browser.execute_script("document.body.dataset.liveMs = ''")
+        runs = browser.execute_script("return performance.getEntriesByName('live-run').length")
         browser.execute_script(
             "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
             field, value)
-        WebDriverWait(browser, 30).until(
-            lambda b: b.execute_script("return document.body.dataset.liveMs") not in ("", None))
+        WebDriverWait(browser, 30).until(lambda b: b.execute_script(
+            "return performance.getEntriesByName('live-run').length") > runs)
         time.sleep(0.05)
-        times.append(float(browser.execute_script("return document.body.dataset.liveMs")))
+        times.append(browser.execute_script(
+            "return performance.getEntriesByName('live-run').pop().duration"))
     return statistics.median(times)
 
 
@@ -110,15 +140,19 @@ def main():
         for _ in range(ROUNDS):
             browser.get(address + "?" + str(time.time()))
             WebDriverWait(browser, 30).until(
-                lambda b: b.execute_script("return window.vibFirstResultAt") is not None)
-            loads.append(browser.execute_script("return [window.vibReadyAt, window.vibFirstResultAt]"))
-        ready = statistics.median(x[0] for x in loads)
+                lambda b: b.execute_script("return document.body.dataset.ready") == "yes")
+            loads.append(browser.execute_script(
+                "return ['programs-loaded', 'first-result', 'ready'].map("
+                "(m) => performance.getEntriesByName(m)[0].startTime)"))
+        loaded = statistics.median(x[0] for x in loads)
         first = statistics.median(x[1] for x in loads)
+        ready = statistics.median(x[2] for x in loads)
         example_page = page_run_ms(browser, "1 1 0.098 0.196 0 0 0 0 100")
         example_native = native_ms("1 1 0.098 0.196 0 0 0 0 100")
         long_page = page_run_ms(browser, DAN_32767)
         long_native = native_ms(DAN_32767)
         live = live_ms(browser)
+        delay_max, delay_median = timer_delay_ms(browser)
         if "--screenshot" in sys.argv:
             screenshot(browser, sys.argv[sys.argv.index("--screenshot") + 1])
     finally:
@@ -126,12 +160,15 @@ def main():
         server.terminate()
         server.wait()
     print(f"medians of {ROUNDS} runs, headless Chromium, page from 127.0.0.1")
-    print(f"| page ready (all seven modules compiled) | {ready:.0f} ms |")
+    print(f"| programs loaded (seven scripts, a worker each) | {loaded:.0f} ms |")
     print(f"| first result (live study run and drawn) | {first:.0f} ms |")
+    print(f"| page ready (vibextract's input filled too) | {ready:.0f} ms |")
     print(f"| vibheun2 n=100 in the page / native | {example_page:.1f} ms / {example_native:.1f} ms |")
     print(f"| vibheun2 n=32767 in the page / native | {long_page:.1f} ms / {long_native:.1f} ms "
           f"({long_page / long_native:.2f}x) |")
     print(f"| live study n=2000, change to curves drawn | {live:.1f} ms |")
+    print(f"| the page's 10 ms timer held up, three simulations n=32767 at once: "
+          f"largest / median of {ROUNDS} | {delay_max:.0f} ms / {delay_median:.0f} ms |")
 
 
 if __name__ == "__main__":

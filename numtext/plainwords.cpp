@@ -137,8 +137,11 @@ std::string quotedToken(std::string_view token) {
 std::string badTokenWords(const BadToken& token) {
   const std::string shown = quotedToken(token.text);
   const std::string_view text = token.text;
-  if (text.find(',') != std::string_view::npos)
-    return shown + ", not a number (decimals take a point)";
+  const auto commas = std::count(text.begin(), text.end(), ',');
+  if (commas > 1 || text.find(';') != std::string_view::npos) {
+    return shown + ", not a number (numbers are separated by blanks or line ends, not commas)";
+  }
+  if (commas == 1) return shown + ", not a number (decimals take a point)";
   if (token.integer && convertRealToken(text)) return shown + ", not a whole number";
   const bool letters = std::any_of(text.begin(), text.end(), [](char ch) {
     return std::isalpha(static_cast<unsigned char>(ch)) && ch != 'e' && ch != 'E';
@@ -150,7 +153,7 @@ std::string badTokenWords(const BadToken& token) {
     if (text.find_first_of("lI") != std::string_view::npos) {
       return shown + ", not a number (the letter l is not a one)";
     }
-    return shown + ", not a number (letters are no digits)";
+    return shown + ", not a number (letters are not digits)";
   }
   return shown + (token.integer ? ", not a whole number from -2147483648 to 2147483647"
                                 : ", not a number, or beyond 1.7e38 (write numbers as 0.098 "

@@ -7,6 +7,7 @@
 #include "numtext/decimal.h"
 #include "numtext/runstop.h"
 #include "numtext/tokens.h"
+#include "platform/blockwriter.h"
 #include "platform/console.h"
 #include "platform/messages.h"
 #include "platform/typeahead.h"
@@ -24,28 +25,11 @@ constexpr std::size_t kRealTokenLimit = 64;
 constexpr std::size_t kIntegerTokenLimit = 32;
 constexpr int kEnd = -1;
 
-// Disk files open for writing. Their text goes to the system in 128-byte blocks, each
-// when it is full, so that a full disk stops the run at the statement that filled the
-// block. Space is reserved ahead for a file, 64 KiB at a time; a full block that lies in
-// the reserved space cannot meet a full disk, so it is held and goes out with the others
-// held, in one write. From the first reservation that is refused (a full disk, a device
-// or pipe, the file size limit) each block goes out alone, when it is full. Opening one
-// more file for writing than kMaxOutputs is the fault tooManyOpenFiles.
-constexpr int kMaxOutputs = 16;
-constexpr std::size_t kReserveSize = 64 * 1024;
-
-struct Output {
-  TextFile* file = nullptr;
-  std::uint64_t passed = 0;       // bytes of the file passed on or held
-  std::uint64_t reservedEnd = 0;  // space reserved up to this byte of the file
-  bool reserving = true;          // no reservation refused yet
-  std::size_t heldLength = 0;
-  std::uint8_t* held = nullptr;  // full blocks in reserved space, kReserveSize bytes
-};
-Output outputs[kMaxOutputs];
-int slotsUsed = 0;  // the outputs from slotsUsed on have never held a file
-// Apart from the records, so that a run touches only the pages it fills.
-std::uint8_t heldBlocks[kMaxOutputs][kReserveSize];
+// Disk files open for writing, by their place in the block writing (blockwriter.h), which
+// passes their text to the system. Opening one more file for writing than the block
+// writing takes is the fault tooManyOpenFiles.
+TextFile* outputs[platform::kMaxBlockFiles] = {};
+int placesUsed = 0;  // the places from placesUsed on have never held a file
 
 // The pending fault is standard output's, which did not take the screen text.
 bool screenLost = false;
@@ -65,58 +49,12 @@ void recordBadToken(const TextFile& file, std::string_view token, bool integer) 
   record(Fault::badNumber);
 }
 
-// The number of a free place among the outputs, or -1 when kMaxOutputs files are open
-// for writing.
-int freeOutputSlot() {
-  for (int slot = 0; slot < kMaxOutputs; ++slot) {
-    if (outputs[slot].file == nullptr) return slot;
+// The place of a file open for writing, -1 for any other.
+int placeOf(const TextFile& file) {
+  for (int place = 0; place < platform::kMaxBlockFiles; ++place) {
+    if (outputs[place] == &file) return place;
   }
   return -1;
-}
-
-Output* outputOf(const TextFile& file) {
-  for (Output& output : outputs) {
-    if (output.file == &file) return &output;
-  }
-  return nullptr;
-}
-
-// The held blocks go to the system, in one write.
-void writeHeld(Output& output) {
-  if (output.heldLength > 0) {
-    const Fault code = platform::osWrite(output.file->handle, output.held, output.heldLength);
-    if (code != Fault::none) record(code);
-    output.heldLength = 0;
-  }
-}
-
-// At the closing and at a stop: the held blocks go out, and the space reserved beyond
-// the text is given back.
-void endOutput(Output& output) {
-  writeHeld(output);
-  if (output.reservedEnd > 0) platform::osTrimReserve(output.file->handle);
-  output.file = nullptr;
-}
-
-// A full block, or the last part at the closing: held when it lies in reserved space,
-// else written at once, after the blocks held before it.
-void passBlock(Output& output, const std::uint8_t* bytes, std::size_t length) {
-  if (output.reserving && output.passed + length > output.reservedEnd) {
-    const std::size_t got =
-        platform::osReserve(output.file->handle, output.reservedEnd, kReserveSize);
-    output.reservedEnd += got;
-    output.reserving = got > 0;
-  }
-  if (output.passed + length <= output.reservedEnd) {
-    if (output.heldLength + length > kReserveSize) writeHeld(output);
-    std::memcpy(output.held + output.heldLength, bytes, length);
-    output.heldLength += length;
-  } else {
-    writeHeld(output);
-    const Fault code = platform::osWrite(output.file->handle, bytes, length);
-    if (code != Fault::none) record(code);
-  }
-  output.passed += length;
 }
 
 TextFile makeConsole(FileKind kind, FileMode mode) {
@@ -239,8 +177,10 @@ void passOn(TextFile& file) {
       record(platform::faultForErrno(err));
       screenLost = true;
     }
-  } else if (Output* output = outputOf(file)) {
-    passBlock(*output, file.buffer.data(), static_cast<std::size_t>(file.position));
+  } else if (const int place = placeOf(file); place >= 0) {
+    const Fault code =
+        platform::passBlock(place, file.buffer.data(), static_cast<std::size_t>(file.position));
+    if (code != Fault::none) record(code);
   }
   file.position = 0;
   file.completed = 0;
@@ -292,7 +232,11 @@ void release(TextFile& file) {
   const platform::StopHold hold;
   if (file.mode == FileMode::writing) {
     passOn(file);
-    if (Output* output = outputOf(file)) endOutput(*output);
+    if (const int place = placeOf(file); place >= 0) {
+      const Fault code = platform::endBlocks(place);
+      if (code != Fault::none) record(code);
+      outputs[place] = nullptr;
+    }
   }
   const Fault code = platform::osClose(file.handle);
   if (code != Fault::none) record(code);
@@ -305,8 +249,8 @@ void open(TextFile& file, std::string_view name, FileMode mode) {
   if (file.mode != FileMode::closed && file.kind == FileKind::disk) release(file);
   if (pendingIoFault != Fault::none) return;
   // A file to be written needs its place among the outputs, before it is created.
-  const int outputSlot = mode == FileMode::writing ? freeOutputSlot() : -1;
-  if (mode == FileMode::writing && outputSlot < 0) {
+  const int place = mode == FileMode::writing ? platform::takeBlockPlace() : -1;
+  if (mode == FileMode::writing && place < 0) {
     record(Fault::tooManyOpenFiles);
     return;
   }
@@ -315,14 +259,16 @@ void open(TextFile& file, std::string_view name, FileMode mode) {
   const Fault code = mode == FileMode::reading ? platform::osOpenRead(file.name, file.handle)
                                                : platform::osCreate(file.name, file.handle);
   if (code != Fault::none) {
+    if (place >= 0) platform::startBlocks(place, platform::kNoHandle);
     record(code);
     return;
   }
   file.mode = mode;
-  if (outputSlot >= 0) {
+  if (place >= 0) {
     const platform::StopHold hold;  // a stop sees the output whole or not at all
-    outputs[outputSlot] = Output{.file = &file, .held = heldBlocks[outputSlot]};
-    slotsUsed = std::max(slotsUsed, outputSlot + 1);
+    platform::startBlocks(place, file.handle);
+    outputs[place] = &file;
+    placesUsed = std::max(placesUsed, place + 1);
   }
 }
 
@@ -433,9 +379,8 @@ namespace {
 
 // Marks the text written so far as the end of a statement; passes screen text on.
 void endStatement() {
-  for (int slot = 0; slot < slotsUsed; ++slot) {
-    const Output& output = outputs[slot];
-    if (output.file != nullptr) output.file->completed = output.file->position;
+  for (int place = 0; place < placesUsed; ++place) {
+    if (TextFile* file = outputs[place]) file->completed = file->position;
   }
   passOn(screen());
 }
@@ -447,14 +392,11 @@ void endStatement() {
 // a signal handler: system calls and copies only.
 void writeOutCompleted() {
   passOn(screen());
-  for (Output& output : outputs) {
-    if (output.file == nullptr) continue;
-    TextFile& file = *output.file;
-    writeHeld(output);
-    if (file.completed > 0) {
-      platform::osWrite(file.handle, file.buffer.data(), static_cast<std::size_t>(file.completed));
-    }
-    endOutput(output);
+  for (int place = 0; place < platform::kMaxBlockFiles; ++place) {
+    TextFile* file = outputs[place];
+    if (file == nullptr) continue;
+    platform::endBlocks(place, file->buffer.data(), static_cast<std::size_t>(file->completed));
+    outputs[place] = nullptr;
   }
   platform::discardUnreadKeys();
 }
@@ -468,7 +410,10 @@ void startRun() {
 
 void ioCheck(const Explain& why, SourcePlace where) {
   endStatement();
-  if (pendingIoFault == Fault::none) return;
+  if (pendingIoFault == Fault::none) {
+    platform::pollBreak();
+    return;
+  }
   if (screenLost) {
     platform::errorLine("cannot write standard output: " + faultCauseText(pendingIoFault));
     faultStop(pendingIoFault, "", where);

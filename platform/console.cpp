@@ -187,14 +187,6 @@ int consoleWrite(std::string_view text) {
   return err;
 }
 
-std::string_view programName() {
-  std::string_view name = program_invocation_short_name;
-#if defined(__EMSCRIPTEN__)
-  if (name.ends_with(".js")) name.remove_suffix(3);  // node starts the module by its script
-#endif
-  return name;
-}
-
 int standardOutputWrite(std::string_view text) { return writeScreen(text); }
 
 void errorWrite(std::string_view text) { writeAll(STDERR_FILENO, text.data(), text.size()); }
@@ -239,5 +231,7 @@ void clearScreen() {
 }
 
 bool inputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
+
+void pollBreak() {}
 
 }  // namespace platform

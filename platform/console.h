@@ -23,9 +23,6 @@ int consoleWrite(std::string_view text);
 // at once; 0, or the errno of the write that failed.
 int standardOutputWrite(std::string_view text);
 
-// The name the program was started by, without its folder.
-std::string_view programName();
-
 // A message line for standard error, written as given.
 void errorWrite(std::string_view text);
 
@@ -75,6 +72,12 @@ class StopHold {
 
 // Ends the run as Ctrl-Break does: exit hook, terminal restored, exit code breakSignal.
 [[noreturn]] void breakExit();
+
+// Called at the end of every statement: a break asked for while the program computes
+// ends the run here as breakExit does. In the page the Stop button asks for it (the page
+// cannot interrupt a computation); natively the break signal ends the run at once, and
+// this does nothing.
+void pollBreak();
 
 // Ends the process with `code` as exit code: the exit hook, then `lastLine` on standard
 // output, the terminal restored.

@@ -2,10 +2,10 @@
 // terminal panel; the keys come from the page one byte at a time, as a terminal sends
 // them, and the keyboard line follows the same rules as at a terminal (lineeditor.h):
 // echo, Backspace, at most 126 bytes, Enter ends the line, Ctrl-C is the break. A read
-// waits for the page without blocking it (the module is built with Asyncify). The end of
-// a run ends the module with its exit code, which the page shows.
+// waits for the page without blocking it (the module is built with Asyncify), and so
+// does the look for the page's Stop between statements. The end of a run ends the
+// module with its exit code, which the page shows.
 #include <emscripten.h>
-#include <errno.h>
 #include <unistd.h>
 
 #include "platform/console.h"
@@ -25,6 +25,13 @@ EM_JS(void, pageWrite, (const char* data, int size, int stream),
       { Module['vibWrite'](HEAPU8.slice(data, data + size), stream); });
 
 EM_ASYNC_JS(int, pageNextByte, (int timeoutMs), { return await Module['vibNextByte'](timeoutMs); });
+
+// Module.vibStopDue() tells, cheaply, whether it is time to look for a Stop of the page;
+// Module.vibStopAsked() lets the page's messages in and tells whether Stop was pressed.
+EM_JS(int, pageStopDue, (), { return Module['vibStopDue'](); });
+EM_ASYNC_JS(int, pageStopAsked, (), { return await Module['vibStopAsked'](); });
+constexpr unsigned kStatementsPerLook = 64;             // the page's clock is not read at every one
+unsigned statementsSinceLook = kStatementsPerLook - 1;  // the first statement looks
 
 ScreenCursor cursor;
 
@@ -51,8 +58,6 @@ int consoleWrite(std::string_view text) {
   followCursor(cursor, text, kScreenColumns);
   return 0;
 }
-
-std::string_view programName() { return program_invocation_short_name; }
 
 int standardOutputWrite(std::string_view text) { return consoleWrite(text); }
 
@@ -86,5 +91,14 @@ void clearScreen() {
 }
 
 bool inputIsTerminal() { return true; }
+
+void pollBreak() {
+  if (processEnding() || ++statementsSinceLook < kStatementsPerLook) return;
+  statementsSinceLook = 0;
+  if (pageStopDue() != 0 && pageStopAsked() != 0) {
+    writeScreen("^C\r\n");
+    breakExit();
+  }
+}
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds every program made with WEB (suite_program) to WebAssembly from the same sources,
 # into build/web/:
-#   build/web/site/            the page: index.html, its script and style, the modules, and
-#                              programs.js, the list of its programs
+#   build/web/site/            the page: index.html, its script and style, the programs'
+#                              modules as scripts, and programs.js, the list of its programs
 #   build/web/node/<program>   the program run by node on the current folder's files
 # With --serve, then serves the page on 127.0.0.1 (port 8013, or the one given after it).
 # The node programs behave like the native ones: the same files, standard output and exit
@@ -67,11 +67,11 @@ WRAPPER
 done
 
 echo "== WebAssembly: the page"
-build_modules site "$web/site/wasm"
-cp "$web/cmake-site/programs.js" "$web/site/"
+build_modules site "$web/site-modules"
+cp "$web/cmake-site/programs.js" "$web/site-modules/"
 # The python3 of the builds (python-interpreter, found by CMake).
 python=$(cat "$web/cmake-site/python-interpreter")
-"$python" web/assemble.py "$web/site" "${programs[@]}"
+"$python" web/assemble.py "$web/site-modules" "$web/site" "${programs[@]}"
 echo "The page: $root/$web/site/index.html (it also works opened as a file)"
 
 if [ "${1:-}" = "--serve" ]; then

@@ -155,12 +155,12 @@ RunSpec runSpec(std::string_view text) {
   }
   const std::string_view rule = text.substr(0, colon);
   const std::string_view factor = text.substr(colon + 1);
-  RunSpec spec;
-  spec.text = std::string(text);
+  RunSpec asked;
+  asked.text = std::string(text);
   if (rule == "euler") {
-    spec.rule = StepRule::euler;
+    asked.rule = StepRule::euler;
   } else if (rule == "heun") {
-    spec.rule = StepRule::heun;
+    asked.rule = StepRule::heun;
   } else {
     refuse(kBadOption,
            "--run " + quoted(text) + ": the rule " + quoted(rule) + " is neither euler nor heun");
@@ -170,9 +170,9 @@ RunSpec runSpec(std::string_view text) {
     refuse(kBadOption, "--run " + quoted(text) + ": the damping factor " + quoted(factor) +
                            " is not a positive number");
   }
-  spec.factor = *value;
-  spec.dampingText = dampingText(factor, *value);
-  return spec;
+  asked.factor = *value;
+  asked.dampingText = dampingText(factor, *value);
+  return asked;
 }
 
 void addSteps(std::string_view list, std::vector<std::int32_t>& steps) {
@@ -315,7 +315,7 @@ SimInput readDanFile(const std::string& file) {
 
 // One run at one step count, with its errors against the exact motion.
 struct RunResult {
-  const RunSpec* spec;
+  const RunSpec* asked;
   std::int32_t n;  // the step count as the run holds it (16 bits)
   SimConstants sim;
   std::vector<SimState> rows;
@@ -351,18 +351,18 @@ Comparison compare(const Settings& settings, const SimInput& input) {
   for (std::int32_t n : result.counts) {
     SimInput atCount = input;
     atCount.n = static_cast<std::int16_t>(n);
-    for (const RunSpec& spec : settings.runs) {
-      const SimConstants sim = deriveConstants(atCount, spec.factor);
-      if (n == input.n) result.constants.emplace(spec.dampingText, sim);
-      RunResult run{&spec, n, sim, vibcompare::runTable(spec.rule, sim, atCount), 0, {}};
+    for (const RunSpec& asked : settings.runs) {
+      const SimConstants sim = deriveConstants(atCount, asked.factor);
+      if (n == input.n) result.constants.emplace(asked.dampingText, sim);
+      RunResult run{&asked, n, sim, vibcompare::runTable(asked.rule, sim, atCount), 0, {}};
       // The exact motion of this factor at this count's times, once.
       std::size_t e = 0;
       while (e < result.exact.size() &&
-             !(result.exact[e].n == n && result.exact[e].firstSpec->factor == spec.factor)) {
+             !(result.exact[e].n == n && result.exact[e].firstSpec->factor == asked.factor)) {
         ++e;
       }
       if (e == result.exact.size()) {
-        ExactRun exact{&spec, n, vibcompare::timesOf(run.rows), {}};
+        ExactRun exact{&asked, n, vibcompare::timesOf(run.rows), {}};
         exact.states = vibcompare::exactMotion(vibcompare::modelOf(sim, atCount), exact.times,
                                                exactDouble(sim.h));
         result.exact.push_back(std::move(exact));
@@ -395,7 +395,7 @@ void addLine(std::string& out, const std::string& line) { out += line + "\r\n"; 
 std::string report(const Settings& settings, const SimInput& input, const Comparison& c) {
   std::string out;
   std::string runs;
-  for (const RunSpec& spec : settings.runs) runs += " " + spec.text;
+  for (const RunSpec& asked : settings.runs) runs += " " + asked.text;
   addLine(out, std::string(kProgram) + ": " + settings.danFile +
                    ", n = " + std::to_string(input.n) + "; runs" + runs);
   addLine(out, "constants, as the runs hold them (exactly):");
@@ -414,15 +414,16 @@ std::string report(const Settings& settings, const SimInput& input, const Compar
                    ", Tmax = " + value(any.Tmax, "s"));
   for (std::size_t k = 0; k < settings.runs.size(); ++k) {
     // Each damping factor once, in the order of the runs.
-    const RunSpec& spec = settings.runs[k];
+    const RunSpec& asked = settings.runs[k];
     bool earlier = false;
-    for (std::size_t j = 0; j < k; ++j) earlier = earlier || settings.runs[j].factor == spec.factor;
+    for (std::size_t j = 0; j < k; ++j)
+      earlier = earlier || settings.runs[j].factor == asked.factor;
     if (earlier) continue;
-    addLine(out, "  c = " + value(c.constants.at(spec.dampingText).c, "N s/m") + " (damping x" +
-                     spec.dampingText + ")");
+    addLine(out, "  c = " + value(c.constants.at(asked.dampingText).c, "N s/m") + " (damping x" +
+                     asked.dampingText + ")");
   }
   for (const RunResult& run : c.runs) {
-    if (run.spec != &settings.runs.front()) continue;  // each count once
+    if (run.asked != &settings.runs.front()) continue;  // each count once
     addLine(out, "  h = " + value(run.sim.h, "s") + " (n = " + std::to_string(run.n) + ")");
   }
 
@@ -433,7 +434,7 @@ std::string report(const Settings& settings, const SimInput& input, const Compar
   addLine(out, padded("run", 14) + padded("n", 7) + padded("y1", 23) + padded("y2", 23) +
                    padded("V1", 23) + "V2");
   for (const RunResult& run : c.runs) {
-    std::string line = padded(run.spec->text, 14) + padded(std::to_string(run.n), 7);
+    std::string line = padded(run.asked->text, 14) + padded(std::to_string(run.n), 7);
     for (std::size_t q = 0; q < 4; ++q) {
       const double error = run.errors.error[q];
       const double peak = run.errors.peak[q];
@@ -453,7 +454,7 @@ std::string report(const Settings& settings, const SimInput& input, const Compar
   std::string orders;
   for (const RunResult& run : c.runs) {
     for (const RunResult& twice : c.runs) {
-      if (twice.spec != run.spec || twice.n != 2 * run.n || run.n < 1) continue;
+      if (twice.asked != run.asked || twice.n != 2 * run.n || run.n < 1) continue;
       const double e = run.errors.error[0];
       const double e2 = twice.errors.error[0];
       std::string order = "-";
@@ -462,7 +463,7 @@ std::string report(const Settings& settings, const SimInput& input, const Compar
         std::snprintf(text, sizeof text, "%.3f", std::log2(e / e2));
         order = text;
       }
-      orders += padded(run.spec->text, 14) +
+      orders += padded(run.asked->text, 14) +
                 padded(std::to_string(run.n) + " -> " + std::to_string(twice.n), 16) + order +
                 "\r\n";
     }
@@ -488,7 +489,7 @@ void writeCsv(const std::string& file, const Comparison& c) {
     const std::string n = std::to_string(run.n);
     for (std::size_t i = 0; i < run.rows.size(); ++i) {
       const SimState& r = run.rows[i];
-      csv.line({run.spec->text, ruleText(run.spec->rule), run.spec->dampingText, n,
+      csv.line({run.asked->text, ruleText(run.asked->rule), run.asked->dampingText, n,
                 std::to_string(i + 1), numberText(exactDouble(r.t)), numberText(exactDouble(r.y1)),
                 numberText(exactDouble(r.y2)), numberText(exactDouble(r.V1)),
                 numberText(exactDouble(r.V2))});
@@ -514,7 +515,7 @@ void writeErrors(const std::string& file, const Comparison& c) {
   csv.line("run,rule,damping,n,err_y1,err_y2,err_V1,err_V2,peak_y1,peak_y2,peak_V1,peak_V2");
   for (const RunResult& run : c.runs) {
     const Errors& e = run.errors;
-    csv.line({run.spec->text, ruleText(run.spec->rule), run.spec->dampingText,
+    csv.line({run.asked->text, ruleText(run.asked->rule), run.asked->dampingText,
               std::to_string(run.n), numberText(e.error[0]), numberText(e.error[1]),
               numberText(e.error[2]), numberText(e.error[3]), numberText(e.peak[0]),
               numberText(e.peak[1]), numberText(e.peak[2]), numberText(e.peak[3])});
@@ -545,7 +546,7 @@ study::Figure figureOf(const Settings& settings, const SimInput& input, const Co
   int colour = 0;
   for (const RunResult& run : c.runs) {
     if (run.n != input.n) continue;
-    const std::string name = curveName(ruleName(run.spec->rule), run.spec->dampingText);
+    const std::string name = curveName(ruleName(run.asked->rule), run.asked->dampingText);
     const ExactRun& exact = c.exact[run.exact];
     Curve y1{name, exact.times, {}, study::curveColour(colour), LineStyle::solid};
     Curve e{name, exact.times, {}, study::curveColour(colour), LineStyle::solid};
@@ -577,8 +578,8 @@ study::Figure figureOf(const Settings& settings, const SimInput& input, const Co
     double anchor = 0;
     std::int32_t least = 0;
     for (std::size_t k = 0; k < settings.runs.size(); ++k) {
-      const RunSpec& spec = settings.runs[k];
-      Curve curve{curveName(ruleName(spec.rule), spec.dampingText),
+      const RunSpec& asked = settings.runs[k];
+      Curve curve{curveName(ruleName(asked.rule), asked.dampingText),
                   {},
                   {},
                   study::curveColour(int(k)),
@@ -586,7 +587,7 @@ study::Figure figureOf(const Settings& settings, const SimInput& input, const Co
       for (std::int32_t n : c.counts) {
         if (n < 1) continue;
         for (const RunResult& run : c.runs) {
-          if (run.spec == &spec && run.n == n) {
+          if (run.asked == &asked && run.n == n) {
             curve.x.push_back(n);
             curve.y.push_back(run.errors.error[0]);
             if (least == 0 || n < least) {

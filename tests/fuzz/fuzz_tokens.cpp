@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 1: {
         const Real6 x = readReal(file);
         if (pendingIoFault != platform::Fault::none) {
-          check(pendingIoFault == platform::Fault::badNumber && x.isZero(), "a bad real token is 106 and reads 0");
+          check(pendingIoFault == platform::Fault::badNumber && x.isZero(),
+                "a bad real token is 106 and reads 0");
         } else if (!x.isZero()) {
           // A value that reads back from its 11 significant digits stays within 1e-10.
           const std::string text = formatReal(x, 0, 11);
@@ -66,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pendingIoFault == platform::Fault::none) {
           check(convertIntegerToken(std::to_string(n)) == n, "an integer reads back");
         } else {
-          check(pendingIoFault == platform::Fault::badNumber && n == 0, "a bad integer token is 106 and reads 0");
+          check(pendingIoFault == platform::Fault::badNumber && n == 0,
+                "a bad integer token is 106 and reads 0");
         }
         break;
       }

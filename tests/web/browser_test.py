@@ -1,19 +1,29 @@
 #!/usr/bin/env python3
 """The page in a real browser (headless Chromium driven by chromedriver), served on
-127.0.0.1 from build/web/site, against the native programs of build/default:
+127.0.0.1 from build/web/site, against the native programs of build/default, each case
+at the size of a phone (390 x 844) and of a laptop (1366 x 768):
 
 - vibheun2 runs on the example, and the downloaded rez22.txt is the native one, byte for byte;
   a fault stop shows the native message line and exit code;
-- lsqfitv1's dialogue is typed (with a Backspace) and the report is the native one; Ctrl-C
-  in the dialogue ends the run with exit code 255 and "^C" on the screen;
+- lsqfitv1's dialogue is typed (with a Backspace), pasted, given by an input method or as
+  inserted text, and the report is the native one; Ctrl-C in the dialogue ends the run
+  with exit code 255 and "^C" on the screen; Tab leaves a panel that waits;
+- Stop ends every kind of run as the break does (255, the output so far kept), and the
+  page's own timer goes on while three simulations compute;
 - curveplot draws on its canvas exactly the native offscreen rendering, and Enter ends it;
 - "Use this result" carries vibheun05's result through vibextract to curveplot, whose canvas
-  is then the native rendering of the native vibextract's files;
-- the live study redraws for every change.
+  is then the native rendering of the native vibextract's files (a plot that waited is
+  closed and drawn again), and says which inputs it replaced;
+- the layout: no sideways scroll, no overlap, the canvas at a whole-number scale or shrunk
+  to its place; names unique, labels valid, only new screen lines told;
+- the live study redraws for every change, keeps a slider whose box is emptied, and its
+  numbers go into dan.txt of the simulations;
+- a normal run logs no error, requests nothing missing, and everything shipped is loaded.
 
 Usage: browser_test.py   (after scripts/web.sh and the default build)
 """
 
+import base64
 import os
 import shutil
 import subprocess
@@ -49,6 +59,7 @@ def chromium_options(download_dir, profile_dir):
                  "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", f"--user-data-dir={profile_dir}", "--window-size=1400,1000"]:
         options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # the sandbox cannot start as root
     options.add_experimental_option("prefs", {
@@ -107,61 +118,126 @@ def read(path):
         return f.read()
 
 
-class Page(unittest.TestCase):
+def setUpModule():
+    global SERVER, ADDRESS
+    SERVER, ADDRESS = serve()
+
+
+def tearDownModule():
+    SERVER.terminate()
+    SERVER.wait()
+
+
+# The native results the cases compare with, each made once.
+NATIVE_CACHE = {}
+
+
+def native_once(key, make):
+    if key not in NATIVE_CACHE:
+        NATIVE_CACHE[key] = make()
+    return NATIVE_CACHE[key]
+
+
+LONG_DAN = "1 1 0.098 0.196 0 0 0 0 32767"
+
+
+class PageCases:
+    """The cases; each runs in a browser window of the size WINDOW of the class."""
+
+    WINDOW = None
+
     @classmethod
     def setUpClass(cls):
-        cls.server, cls.address = serve()
         cls.downloads = tempfile.mkdtemp()
         cls.profile = tempfile.mkdtemp()
         cls.browser = start_browser(cls.downloads, cls.profile)
-        cls.browser.get(cls.address)
+        cls.browser.set_window_size(*cls.WINDOW)
+        cls.load()
+
+    @classmethod
+    def load(cls):
+        cls.browser.get(ADDRESS)
         cls.wait_for(lambda b: b.execute_script("return document.body.dataset.ready") == "yes")
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.quit()
-        cls.server.terminate()
-        cls.server.wait()
         shutil.rmtree(cls.downloads, ignore_errors=True)
         shutil.rmtree(cls.profile, ignore_errors=True)
 
     @classmethod
     def wait_for(cls, condition, seconds=30):
-        return WebDriverWait(cls.browser, seconds).until(condition)
+        return WebDriverWait(cls.browser, seconds, poll_frequency=0.05).until(condition)
 
     def by_id(self, element_id):
         return self.browser.find_element(By.ID, element_id)
 
-    def run_and_wait(self, program):
+    def js(self, script, *args):
+        return self.browser.execute_script(script, *args)
+
+    def set_value(self, element_id, text):
+        self.js("arguments[0].value = arguments[1]", self.by_id(element_id), text)
+
+    def wait_for_exit(self, program):
         exit_line = self.by_id(f"{program}-exit")
-        self.browser.execute_script("arguments[0].removeAttribute('data-code')", exit_line)
-        self.by_id(f"{program}-run").click()
         self.wait_for(lambda b: exit_line.get_attribute("data-code") is not None)
         return int(exit_line.get_attribute("data-code"))
+
+    def run_and_wait(self, program):
+        self.by_id(f"{program}-run").click()
+        return self.wait_for_exit(program)
 
     def wait_for_keys(self, program):
         self.wait_for(lambda b: b.execute_script(
             f"return document.body.dataset['{program}Waiting']") == "yes")
 
+    def output(self, program, name):
+        """The bytes of an output file of the section's last run, as its download has them."""
+        href = self.by_id(f"{program}-download-{name}").get_attribute("href")
+        got = self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            fetch(arguments[0]).then(r => r.arrayBuffer()).then(b => {
+              const bytes = new Uint8Array(b);
+              let text = '';
+              for (let i = 0; i < bytes.length; i += 8192)
+                text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+              done(btoa(text));
+            });""", href)
+        return base64.b64decode(got)
+
     def canvas_rgb(self, canvas_id):
         """The canvas pixels as RGB bytes."""
-        data = self.browser.execute_script(f"""
+        data = self.js(f"""
             const c = document.getElementById('{canvas_id}');
             const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
             let s = '';
             for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i+1], d[i+2]);
             return [c.width, c.height, btoa(s)];""")
-        import base64
         self.assertEqual(data[:2], [640, 480])
         return base64.b64decode(data[2])
 
     def example(self, *path):
         return read(os.path.join(EXAMPLES, *path))
 
+    def set_file(self, program, name, data):
+        """An input file of a section, as its text area shows it (LF line ends)."""
+        self.set_value(f"{program}-in-{name}", data.decode("latin-1").replace("\r\n", "\n"))
+
+    def native_fit(self, stdin):
+        return native_once(("lsqfitv1", stdin), lambda: native_run(
+            os.path.join(NATIVE, "fit", "lsqfitv1"),
+            {"danV1.txt": self.example("fit", "danV1.txt")}, stdin))
+
     # --- The cases ---------------------------------------------------------------------
 
     def test_simulation_download_is_the_native_result(self):
+        self.set_file("vibheun2", "dan.txt", self.example("sim", "dan.txt"))
         self.assertEqual(self.run_and_wait("vibheun2"), 0)
+        self.assertEqual(self.by_id("vibheun2-download-rez22.txt").accessible_name,
+                         "Download rez22.txt")
+        for name in ["rez22.txt", "rez22.txt.crdownload"]:
+            if os.path.exists(os.path.join(self.downloads, name)):
+                os.remove(os.path.join(self.downloads, name))
         self.by_id("vibheun2-download-rez22.txt").click()
         target = os.path.join(self.downloads, "rez22.txt")
         self.wait_for(lambda b: os.path.exists(target) and not os.path.exists(target + ".crdownload"))
@@ -175,10 +251,30 @@ class Page(unittest.TestCase):
         area = self.by_id("vibeuler1-in-dan.txt")
         self.browser.execute_script("arguments[0].value = arguments[1]", area, dan.decode())
         self.assertEqual(self.run_and_wait("vibeuler1"), 200)
-        done = subprocess.run([os.path.join(NATIVE, "sim", "vibeuler1")], capture_output=True,
-                              cwd=self.write_folder({"dan.txt": dan}))
+        # The screen of a terminal: standard output and standard error in the order written.
+        done = subprocess.run([os.path.join(NATIVE, "sim", "vibeuler1")], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, cwd=self.write_folder({"dan.txt": dan}))
         self.assertEqual(done.returncode, 200)
-        self.assertEqual(self.by_id("vibeuler1-screen").text, done.stdout.decode().strip())
+        self.assertEqual(self.by_id("vibeuler1-screen").text,
+                         done.stdout.decode().replace("\r\n", "\n").strip())
+
+    def test_a_line_of_a_megabyte_and_more_is_refused_as_natively(self):
+        name = self.js("return Object.keys(sections.vibextract.inputs)[0]")
+        before = self.by_id(f"vibextract-in-{name}").get_attribute("value")
+        self.addCleanup(self.set_value, f"vibextract-in-{name}", before)
+        for size in [1 << 20, 3_000_000]:
+            with self.subTest(size=size):
+                result = b"t y1 y2 V1 V2\r\n" + b"1" * size + b"\r\n"
+                self.set_file("vibextract", name, result)
+                self.set_value("vibextract-args", name)
+                self.js("arguments[0].removeAttribute('data-code')", self.by_id("vibextract-exit"))
+                self.assertEqual(self.run_and_wait("vibextract"), 106)
+                done = subprocess.run([os.path.join(NATIVE, "vibextract", "vibextract"), name],
+                                      capture_output=True, cwd=self.write_folder({name: result}))
+                self.assertEqual(done.returncode, 106)
+                screen = self.by_id("vibextract-screen").text
+                self.assertIn(done.stdout.decode().strip(), screen)
+                self.assertIn(done.stderr.decode().strip(), screen)
 
     def write_folder(self, files):
         folder = tempfile.mkdtemp()
@@ -189,6 +285,7 @@ class Page(unittest.TestCase):
         return folder
 
     def test_fit_dialogue_typed_gives_the_native_report(self):
+        self.set_file("lsqfitv1", "danV1.txt", self.example("fit", "danV1.txt"))
         self.by_id("lsqfitv1-run").click()
         screen = self.by_id("lsqfitv1-screen")
         self.wait_for_keys("lsqfitv1")
@@ -199,17 +296,9 @@ class Page(unittest.TestCase):
         self.wait_for(lambda b: exit_line.get_attribute("data-code") is not None)
         self.assertEqual(exit_line.get_attribute("data-code"), "0")
         self.assertIn("Vvedite kolichestvo tochek\n3\nVvedite stepen` polinoma\n1", screen.text)
-        report = self.browser.execute_script(
-            "return document.getElementById('lsqfitv1-download-rezV1.txt').href")
-        got = self.browser.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            fetch(arguments[0]).then(r => r.arrayBuffer()).then(b => {
-              done(Array.from(new Uint8Array(b)));
-            });""", report)
-        code, files = native_run(os.path.join(NATIVE, "fit", "lsqfitv1"),
-                                 {"danV1.txt": self.example("fit", "danV1.txt")}, b"3\n1\n")
+        code, files = self.native_fit(b"3\n1\n")
         self.assertEqual(code, 0)
-        self.assertEqual(bytes(got), files["rezV1.txt"])
+        self.assertEqual(self.output("lsqfitv1", "rezV1.txt"), files["rezV1.txt"])
 
     def test_ctrl_c_in_the_dialogue_is_the_break(self):
         self.by_id("lsqfitv2-run").click()
@@ -222,9 +311,11 @@ class Page(unittest.TestCase):
         self.assertTrue(screen.text.endswith("1^C"), screen.text)
 
     def test_curveplot_canvas_is_the_native_rendering(self):
+        files = {name: self.example("plot", name) for name in ["D.txt", "D2.txt", "V1.txt", "V2.txt"]}
+        for name, data in files.items():
+            self.set_file("curveplot", name, data)
         self.by_id("curveplot-run").click()
         self.wait_for_keys("curveplot")
-        files = {name: self.example("plot", name) for name in ["D.txt", "D2.txt", "V1.txt", "V2.txt"]}
         self.assertEqual(self.canvas_rgb("curveplot-canvas"), native_rendering(files))
         self.by_id("curveplot-canvas").send_keys(Keys.ENTER)
         exit_line = self.by_id("curveplot-exit")
@@ -232,21 +323,36 @@ class Page(unittest.TestCase):
         self.assertEqual(exit_line.get_attribute("data-code"), "0")
 
     def test_use_this_result_reaches_the_plot(self):
+        # A plot waits on the screen meanwhile: it is closed and drawn again with the new files.
+        self.by_id("curveplot-run").click()
+        self.wait_for_keys("curveplot")
+        self.set_file("vibheun05", "dan.txt", self.example("sim", "dan.txt"))
         self.assertEqual(self.run_and_wait("vibheun05"), 0)
         self.by_id("vibheun05-use").click()
-        self.wait_for_keys("curveplot")
         code, result = native_run(os.path.join(NATIVE, "sim", "vibheun05"),
                                   {"dan.txt": self.example("sim", "dan.txt")})
         code, extracted = native_run(os.path.join(NATIVE, "vibextract", "vibextract"),
                                      {"rez205.txt": result["rez205.txt"]}, arguments=["rez205.txt"])
         self.assertEqual(code, 0)
         plot_files = {n: extracted[n] for n in ["D.txt", "D2.txt", "V1.txt", "V2.txt"]}
-        self.assertEqual(self.canvas_rgb("curveplot-canvas"), native_rendering(plot_files))
+        rendering = native_rendering(plot_files)
+        self.wait_for(lambda b: self.canvas_rgb("curveplot-canvas") == rendering)
+        self.wait_for_keys("curveplot")
         fit_data = self.by_id("lsqfitv1-in-danV1.txt").get_attribute("value")
         self.assertEqual(fit_data.replace("\n", "\r\n").encode(), extracted["danV1.txt"])
+        extract_input = self.by_id("vibextract-in-rez205.txt")
+        self.assertEqual(self.js(f"return document.querySelector('label[for=\"{extract_input.get_attribute('id')}\"]').textContent"),
+                         "rez205.txt")
+        # What was replaced is said: at the button, and beside each input.
+        said = self.by_id("vibheun05-used").text
+        for part in ["rez205.txt", "rez22.txt", "D.txt", "D2.txt", "V1.txt", "V2.txt",
+                     "danV1.txt", "danV2.txt", "curveplot", "lsqfitv1", "lsqfitv2"]:
+            self.assertIn(part, said)
+        for note in ["vibextract-note-rez205.txt", "curveplot-note-D.txt", "lsqfitv2-note-danV2.txt"]:
+            self.assertIn("Replaced", self.by_id(note).text)
+        self.js("arguments[0].removeAttribute('data-code')", self.by_id("curveplot-exit"))
         self.by_id("curveplot-close").click()
-        exit_line = self.by_id("curveplot-exit")
-        self.wait_for(lambda b: exit_line.get_attribute("data-code") == "0")
+        self.assertEqual(self.wait_for_exit("curveplot"), 0)
 
     def test_live_study_redraws_on_every_change(self):
         before = self.browser.execute_script("return document.getElementById('live-caption').textContent")
@@ -259,5 +365,300 @@ class Page(unittest.TestCase):
         self.assertIn("101 rows", caption)
 
 
+    def native_long_result(self):
+        return native_once("long", lambda: native_run(os.path.join(NATIVE, "sim", "vibheun2"),
+                                                      {"dan.txt": (LONG_DAN + "\r\n").encode()}))
+
+    def test_stop_ends_every_kind_of_run_as_the_break(self):
+        # A run that computes is stopped as soon as it has begun ("running"), or before it has
+        # begun; a run that waits for keys is stopped while it waits; Ctrl-C on the screen
+        # of a run that computes is the same break.
+        cases = [("vibheun2", "running"), ("vibextract", "asked for"),
+                 ("lsqfitv1", "waiting"), ("curveplot", "waiting"), ("vibheun05", "Ctrl-C")]
+        for program in ["vibheun2", "vibheun05"]:
+            self.set_file(program, "dan.txt", (LONG_DAN + "\r\n").encode())
+        for program, kind in cases:
+            with self.subTest(program=program):
+                stop = self.by_id(f"{program}-stop")
+                self.assertFalse(stop.is_enabled())
+                self.js("arguments[0].removeAttribute('data-code')", self.by_id(f"{program}-exit"))
+                if kind in ("running", "Ctrl-C"):
+                    stopping = (f"document.getElementById('{program}-stop').click();" if kind == "running"
+                                else f"""document.getElementById('{program}-screen').dispatchEvent(
+                                    new KeyboardEvent('keydown', {{ key: 'c', ctrlKey: true, bubbles: true }}));""")
+                    self.js(f"""const section = document.getElementById('{program}');
+                        new MutationObserver((changes, observer) => {{
+                          if (section.dataset.state !== 'running') return;
+                          observer.disconnect();
+                          {stopping}
+                        }}).observe(section, {{ attributes: true }});
+                        document.getElementById('{program}-run').click();""")
+                elif kind == "asked for":
+                    self.js(f"document.getElementById('{program}-run').click();"
+                            f"document.getElementById('{program}-stop').click();")
+                else:
+                    self.by_id(f"{program}-run").click()
+                    self.wait_for_keys(program)
+                    self.assertTrue(stop.is_enabled())
+                    stop.click()
+                self.assertEqual(self.wait_for_exit(program), 255)
+                self.assertTrue(self.by_id(f"{program}-screen").text.endswith("^C"))
+                self.assertFalse(stop.is_enabled())
+        # The output so far is kept: whole statements, a beginning of the native result.
+        code, files = self.native_long_result()
+        self.assertEqual(code, 0)
+        kept = self.output("vibheun2", "rez22.txt")
+        self.assertGreater(len(kept), 0)
+        self.assertLess(len(kept), len(files["rez22.txt"]))
+        self.assertTrue(kept.endswith(b"\r\n"))
+        self.assertEqual(kept, files["rez22.txt"][:len(kept)])
+
+    def test_the_page_stays_responsive_while_three_simulations_compute(self):
+        # The page's own timer, every 10 ms, while the three simulations run at n = 32767:
+        # it goes on ticking, never held up for as long as a run takes (bench/web_bench.py
+        # measures how long it is held up).
+        for program in ["vibheun2", "vibheun05", "vibeuler1"]:
+            self.set_file(program, "dan.txt", (LONG_DAN + "\r\n").encode())
+            self.js("arguments[0].removeAttribute('data-code')", self.by_id(f"{program}-exit"))
+        self.js("""
+            window.ticks = [];
+            let last = performance.now();
+            window.ticker = setInterval(() => {
+              const now = performance.now(); window.ticks.push(now - last); last = now; }, 10);
+            for (const p of ['vibheun2', 'vibheun05', 'vibeuler1'])
+              document.getElementById(p + '-run').click();""")
+        for program in ["vibheun2", "vibheun05", "vibeuler1"]:
+            self.assertEqual(self.wait_for_exit(program), 0)
+        ticks, longest = self.js("""
+            clearInterval(window.ticker);
+            const runs = ['vibheun2', 'vibheun05', 'vibeuler1'].map(
+              (p) => performance.getEntriesByName(p + '-run').pop().duration);
+            return [window.ticks, Math.max(...runs)];""")
+        self.assertGreaterEqual(len(ticks), 3)
+        self.assertLess(max(ticks), longest, (ticks, longest))
+
+    def test_text_from_input_events_answers_the_dialogue(self):
+        # Text that comes with no key name: pasted (both answers at once), inserted, or
+        # composed by an input method; all through the program's own line editor.
+        def paste(screen):
+            self.js("""const data = new DataTransfer(); data.setData('text/plain', '3\\n1\\n');
+                arguments[0].dispatchEvent(new ClipboardEvent('paste', { clipboardData: data,
+                  bubbles: true, cancelable: true }));""", screen)
+
+        def inserted(screen):
+            for answer in ["3", "1"]:
+                self.browser.execute_cdp_cmd("Input.insertText", {"text": answer})
+                screen.send_keys(Keys.ENTER)
+                self.wait_for(lambda b: "stepen" in screen.text)
+
+        def composed(screen):
+            for answer in ["3", "1"]:
+                self.browser.execute_cdp_cmd("Input.imeSetComposition",
+                                             {"text": answer, "selectionStart": 1, "selectionEnd": 1})
+                self.browser.execute_cdp_cmd("Input.insertText", {"text": answer})
+                screen.send_keys(Keys.ENTER)
+                self.wait_for(lambda b: "stepen" in screen.text)
+
+        self.set_file("lsqfitv1", "danV1.txt", self.example("fit", "danV1.txt"))
+        code, files = self.native_fit(b"3\n1\n")
+        for way in [paste, inserted, composed]:
+            with self.subTest(way=way.__name__):
+                self.js("arguments[0].removeAttribute('data-code')", self.by_id("lsqfitv1-exit"))
+                self.by_id("lsqfitv1-run").click()
+                screen = self.by_id("lsqfitv1-screen")
+                self.wait_for_keys("lsqfitv1")
+                way(screen)
+                self.assertEqual(self.wait_for_exit("lsqfitv1"), 0)
+                self.assertIn("Vvedite kolichestvo tochek\n3\nVvedite stepen` polinoma\n1",
+                              screen.text)
+                self.assertEqual(self.output("lsqfitv1", "rezV1.txt"), files["rezV1.txt"])
+
+    def test_tab_leaves_a_panel_that_waits(self):
+        for program, panel in [("lsqfitv2", "lsqfitv2-screen"), ("curveplot", "curveplot-canvas")]:
+            with self.subTest(program=program):
+                self.by_id(f"{program}-run").click()
+                self.wait_for_keys(program)
+                element = self.by_id(panel)
+                element.click() if panel.endswith("canvas") is False else self.js(
+                    "arguments[0].focus()", element)
+                for keys in [Keys.TAB, Keys.SHIFT + Keys.TAB]:
+                    self.js("arguments[0].focus()", element)
+                    element.send_keys(keys)
+                    self.assertNotEqual(self.js("return document.activeElement.id"), panel)
+                    self.assertEqual(self.js(f"return document.getElementById('{program}').dataset.state"),
+                                     "waiting")
+                self.js("arguments[0].removeAttribute('data-code')", self.by_id(f"{program}-exit"))
+                self.by_id(f"{program}-stop").click()
+                self.assertEqual(self.wait_for_exit(program), 255)
+
+    def test_layout_fits_the_window(self):
+        self.by_id("curveplot-run").click()
+        self.wait_for_keys("curveplot")
+        width, overflowing = self.js("""
+            const width = document.documentElement.clientWidth;
+            const scrolls = (e) => { for (let p = e.parentElement; p; p = p.parentElement)
+              if (['auto', 'scroll'].includes(getComputedStyle(p).overflowX)) return true; return false; };
+            return [width, [...document.querySelectorAll('body *')].filter((e) =>
+              e.getBoundingClientRect().right > width + 1 && !scrolls(e)).map((e) => e.tagName + '#' + e.id)];""")
+        self.assertLessEqual(self.js("return document.documentElement.scrollWidth"), width)
+        self.assertEqual(overflowing, [])
+        overlaps = self.js("""
+            const out = [];
+            for (const grid of document.querySelectorAll('.columns, .live-grid, .sliders')) {
+              const boxes = [...grid.children].map((c) => [c, c.getBoundingClientRect()]);
+              for (const [a, ra] of boxes) for (const [b, rb] of boxes)
+                if (a !== b && ra.left < rb.right - 1 && rb.left < ra.right - 1 &&
+                    ra.top < rb.bottom - 1 && rb.top < ra.bottom - 1) out.push(a.tagName + '#' + a.id + '/' + b.tagName + '#' + b.id);
+            }
+            return out;""")
+        self.assertEqual(overlaps, [])
+        canvas, place, high = self.js("""
+            const c = document.getElementById('curveplot-canvas');
+            const r = c.getBoundingClientRect();
+            return [[r.width, r.height], c.parentElement.clientWidth, window.innerHeight];""")
+        shown_width, shown_height = canvas
+        self.assertLessEqual(shown_width, place)
+        self.assertAlmostEqual(shown_height, shown_width * 3 / 4, delta=1)
+        if place < 640:
+            self.assertAlmostEqual(shown_width, place, delta=1)  # shrunk to its place
+        else:
+            scale = shown_width / 640
+            self.assertEqual(scale, int(scale))
+            self.assertTrue(640 * (scale + 1) > place or 480 * (scale + 1) > high - 48)
+        self.by_id("curveplot-close").click()
+        self.wait_for_exit("curveplot")
+
+    def test_names_are_unique_and_labels_valid(self):
+        controls = self.browser.find_elements(
+            By.CSS_SELECTOR, "button, a[href], textarea, input, select, [tabindex], [contenteditable]")
+        names = [c.accessible_name for c in controls]
+        self.assertNotIn("", names)
+        self.assertEqual(sorted(n for n in names if names.count(n) > 1), [])
+        for expected in ["Run vibheun2", "Stop vibheun2", "Run lsqfitv1", "Close the plot"]:
+            self.assertIn(expected, names)
+        bad_labels = self.js("""
+            return [...document.querySelectorAll('label')].filter((l) =>
+              l.querySelector('h1, h2, h3, h4, h5, h6, div, p, section') ||
+              (l.htmlFor && !document.getElementById(l.htmlFor))).map((l) => l.outerHTML);""")
+        self.assertEqual(bad_labels, [])
+
+    def test_only_the_new_lines_are_told(self):
+        # The screen itself is no live region; its region is told each line once, as it ends.
+        self.set_file("lsqfitv1", "danV1.txt", self.example("fit", "danV1.txt"))
+        self.assertIsNone(self.by_id("lsqfitv1-screen").get_attribute("aria-live"))
+        self.by_id("lsqfitv1-run").click()
+        screen = self.by_id("lsqfitv1-screen")
+        self.wait_for_keys("lsqfitv1")
+        told = lambda: self.js("return [...document.getElementById('lsqfitv1-said').children].map((c) => c.textContent)")
+        before = told()
+        screen.send_keys("3")
+        self.wait_for(lambda b: "3" in screen.text)
+        self.assertEqual(told(), before)
+        screen.send_keys(Keys.ENTER)
+        self.wait_for(lambda b: "stepen" in screen.text)
+        screen.send_keys("1", Keys.ENTER)
+        self.assertEqual(self.wait_for_exit("lsqfitv1"), 0)
+        self.assertEqual([t.rstrip() for t in told()],
+                         [line for line in screen.text.split("\n") if line.strip()])
+
+    def live_run(self, change):
+        """The live study's caption after `change` and the run it makes."""
+        runs = self.js("return performance.getEntriesByName('live-run').length")
+        change()
+        self.wait_for(lambda b: b.execute_script(
+            "return performance.getEntriesByName('live-run').length") > runs and
+            b.execute_script("return !live.busy"))
+        return self.by_id("live-caption").text
+
+    def test_live_study_boxes_sliders_and_numbers(self):
+        box, slider = self.by_id("live-m2-value"), self.by_id("live-m2")
+        self.assertIn("kg", self.js("return document.querySelector('label[for=\"live-m2-value\"]').textContent"))
+        typed = lambda text: lambda: self.js(
+            "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))", box, text)
+        with_3 = self.live_run(typed("3"))
+        with_2 = self.live_run(typed("2"))
+        self.assertNotEqual(with_2, with_3)
+        self.assertEqual(slider.get_attribute("value"), "2")
+        # Emptied, the box keeps its slider where it was, and the run takes the slider's value.
+        self.assertEqual(self.live_run(typed("")), with_2)
+        self.assertEqual(slider.get_attribute("value"), "2")
+        # Tick values drawn left of the displacement axis and under the time axis.
+        inked = self.js("""
+            const c = document.getElementById('live-canvas'), g = c.getContext('2d');
+            const count = (x, y, w, h) => { const d = g.getImageData(x, y, w, h).data; let n = 0;
+              for (let i = 0; i < d.length; i += 4) if (d[i] < 128) ++n; return n; };
+            return [count(20, 20, 36, c.height - 70), count(70, c.height - 36, c.width - 90, 14)];""")
+        self.assertGreater(min(inked), 20)
+        # The numbers into dan.txt of the three simulations, and vibheun2 run on them.
+        self.by_id("live-use").click()
+        line = self.js("return [...document.querySelectorAll('#live-sliders input[type=number]')].map("
+                       "(i, k) => i.value || document.querySelectorAll('#live-sliders input[type=range]')[k].value).join(' ')")
+        for program in ["vibheun2", "vibheun05", "vibeuler1"]:
+            self.assertEqual(self.by_id(f"{program}-in-dan.txt").get_attribute("value"), line + "\n")
+            self.assertIn("live study", self.by_id(f"{program}-note-dan.txt").text)
+        self.assertEqual(self.run_and_wait("vibheun2"), 0)
+        code, files = native_run(os.path.join(NATIVE, "sim", "vibheun2"), {"dan.txt": (line + "\r\n").encode()})
+        self.assertEqual(self.output("vibheun2", "rez22.txt"), files["rez22.txt"])
+
+    def test_opened_as_a_file_the_page_runs_its_programs(self):
+        self.addCleanup(self.load)
+        self.browser.get("file://" + os.path.join(SITE, "index.html"))
+        self.wait_for(lambda b: b.execute_script("return document.body.dataset.ready") == "yes")
+        self.assertEqual(self.run_and_wait("vibheun2"), 0)
+        code, files = native_run(os.path.join(NATIVE, "sim", "vibheun2"),
+                                 {"dan.txt": self.example("sim", "dan.txt")})
+        self.assertEqual(self.output("vibheun2", "rez22.txt"), files["rez22.txt"])
+
+    def test_zz_a_normal_run_logs_no_error_and_loads_what_is_shipped(self):
+        # Last in its window: it loads the page again.
+        self.browser.get_log("browser")
+        self.load()
+        self.set_file("lsqfitv1", "danV1.txt", self.example("fit", "danV1.txt"))
+        self.assertEqual(self.run_and_wait("vibheun2"), 0)
+        self.by_id("lsqfitv1-run").click()
+        self.wait_for_keys("lsqfitv1")
+        self.by_id("lsqfitv1-screen").send_keys("3", Keys.ENTER)
+        self.wait_for(lambda b: "stepen" in self.by_id("lsqfitv1-screen").text)
+        self.by_id("lsqfitv1-screen").send_keys("1", Keys.ENTER)
+        self.assertEqual(self.wait_for_exit("lsqfitv1"), 0)
+        self.by_id("curveplot-run").click()
+        self.wait_for_keys("curveplot")
+        self.by_id("curveplot-close").click()
+        self.assertEqual(self.wait_for_exit("curveplot"), 0)
+        self.assertEqual([e for e in self.browser.get_log("browser") if e["level"] != "INFO"], [])
+        loaded = set(self.js("""return [location.href, ...performance.getEntriesByType('resource').map((e) => e.name),
+            ...[...document.querySelectorAll('link[rel=icon]')].map((l) => l.href)]
+            .map((u) => new URL(u).pathname)"""))
+        shipped = {"/" + os.path.relpath(os.path.join(folder, name), SITE)
+                   for folder, _, names in os.walk(SITE) for name in names}
+        self.assertEqual(shipped - loaded - {"/index.html"}, set())
+        self.assertIn("/", loaded)
+
+
+class Phone(PageCases, unittest.TestCase):
+    WINDOW = (390, 844)
+
+
+class Laptop(PageCases, unittest.TestCase):
+    WINDOW = (1366, 768)
+
+
+def main():
+    """With no arguments, the two window sizes at once, each in a browser of its own (the
+    cases wait on the browser more than they compute); their reports one after the other."""
+    if len(sys.argv) > 1:
+        unittest.main(verbosity=2)
+        return
+    runs = [subprocess.Popen([sys.executable, os.path.abspath(__file__), size],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            for size in ("Phone", "Laptop")]
+    codes = []
+    for run in runs:
+        output, _ = run.communicate()
+        sys.stdout.buffer.write(output)
+        codes.append(run.returncode)
+    sys.exit(max(codes))
+
+
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()
