@@ -380,8 +380,7 @@ namespace {
 // Marks the text written so far as the end of a statement; passes screen text on.
 void endStatement() {
   for (int place = 0; place < placesUsed; ++place) {
-    TextFile* file = outputs[place];
-    if (file != nullptr) file->completed = file->position;
+    if (TextFile* file = outputs[place]) file->completed = file->position;
   }
   passOn(screen());
 }
