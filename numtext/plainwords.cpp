@@ -123,16 +123,18 @@ std::string shortNumber(Real6 x) {
   return text + "e" + (d.exponent < 0 ? "-" : "+") + std::to_string(std::abs(d.exponent));
 }
 
-std::string quotedToken(std::string_view token) {
+std::string quotedText(std::string_view text, char quote) {
   constexpr std::size_t kShown = 24;
-  std::string shown = "'";
-  for (std::size_t i = 0; i < token.size() && i < kShown; ++i) {
-    const auto ch = static_cast<unsigned char>(token[i]);
+  std::string shown(1, quote);
+  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const auto ch = static_cast<unsigned char>(text[i]);
     shown += ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?';
   }
-  if (token.size() > kShown) shown += "...";
-  return shown + "'";
+  if (text.size() > kShown) shown += "...";
+  return shown + quote;
 }
+
+std::string quotedToken(std::string_view token) { return quotedText(token, '\''); }
 
 std::string badTokenWords(const BadToken& token) {
   const std::string shown = quotedToken(token.text);

@@ -29,6 +29,10 @@ int tokensBefore(std::string_view file, std::uint64_t offset);
 // A real in a few digits for a message: "0.098", "1.5e+20", "-3".
 std::string shortNumber(Real6 x);
 
+// A piece of outside text as a message shows it: between the quote characters, printable
+// characters only (others as '?'), cut short after 24 of them.
+std::string quotedText(std::string_view text, char quote = '"');
+
 // The token as a message shows it: in single quotes, printable characters only, cut short.
 std::string quotedToken(std::string_view token);
 
