@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -69,13 +68,11 @@ std::string dataValueWords(Fault code, const char* name, int point) {
 // The values of the data file as the reading takes them: each line that holds a token is
 // one value (its first token); none after a Ctrl-Z.
 int dataValueCount() {
-  std::ifstream in{std::string(kDataFile), std::ios::binary};
+  numtext::FileBlocks in(kDataFile);
   int values = 0;
   bool holdsToken = false;
-  char block[4096];  // read a block at a time: a character at a time costs as much as the fit
-  while (in.read(block, sizeof block) || in.gcount() > 0) {
-    for (std::streamsize i = 0; i < in.gcount(); ++i) {
-      const char ch = block[i];
+  for (std::string_view block = in.next(); !block.empty(); block = in.next()) {
+    for (const char ch : block) {
       if (ch == '\x1a') return values;
       if (ch == '\r' || ch == '\n') {
         holdsToken = false;

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "numtext/decimal.h"
@@ -39,14 +38,35 @@ std::string namesakeOf(std::string_view name) {
 
 // The bytes of the file up to `offset`.
 std::string bytesUpTo(std::string_view file, std::uint64_t offset) {
-  std::ifstream in{std::string(file), std::ios::binary};
-  std::string bytes(static_cast<std::size_t>(offset), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(offset));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  FileBlocks in(file);
+  std::string bytes;
+  for (std::string_view block = in.next(); !block.empty() && bytes.size() < offset;
+       block = in.next()) {
+    bytes.append(block.substr(0, static_cast<std::size_t>(offset - bytes.size())));
+  }
   return bytes;
 }
 
 }  // namespace
+
+FileBlocks::FileBlocks(std::string_view name) {
+  if (platform::osOpenRead(std::string(name), handle_) != Fault::none) {
+    handle_ = platform::kNoHandle;
+  }
+}
+
+FileBlocks::~FileBlocks() {
+  if (opened()) platform::osClose(handle_);
+}
+
+std::string_view FileBlocks::next() {
+  std::size_t got = 0;
+  if (!opened() || platform::osRead(handle_, reinterpret_cast<std::uint8_t*>(block_), sizeof block_,
+                                    got) != Fault::none) {
+    return {};
+  }
+  return {block_, got};
+}
 
 std::string inputFileWords(std::string_view file, Fault code, std::string_view holds) {
   const std::string name(file);
@@ -79,8 +99,7 @@ std::string outputFileWords(std::string_view file, Fault code, bool created) {
 }
 
 int lineAt(std::string_view file, std::uint64_t offset) {
-  std::ifstream probe{std::string(file), std::ios::binary};
-  if (!probe) return 0;
+  if (!FileBlocks(file).opened()) return 0;
   const std::string bytes = bytesUpTo(file, offset);
   int line = 1;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
