@@ -1,10 +1,45 @@
-// The Heun run of vibheun2 in plain double with fprintf, the peer of vibheun2 in the
-// benchmarks: reads dan.txt, writes the same table and maxima to rez22.txt.
+// The Heun run of vibheun2 in plain double, the peer of vibheun2 in the benchmarks: reads
+// dan.txt, writes the same table and maxima to rez22.txt. Built twice: with fprintf, and
+// (HEUN_PEER_TO_CHARS) with std::to_chars into a 64 KiB buffer written when full.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
+
+#ifdef HEUN_PEER_TO_CHARS
+// The table's text, 64 KiB at a time.
+struct Output {
+  std::FILE* file;
+  char buffer[64 * 1024];
+  std::size_t used = 0;
+
+  void flush() {
+    std::fwrite(buffer, 1, used, file);
+    used = 0;
+  }
+  void text(const char* s) {
+    const std::size_t length = std::strlen(s);
+    if (used + length > sizeof buffer) flush();
+    std::memcpy(buffer + used, s, length);
+    used += length;
+  }
+  // As "%*.3f": the value with 3 decimals, spaces in front up to the width.
+  void field(double x, int width) {
+    if (used + 64 > sizeof buffer) flush();
+    char digits[48];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, 3).ptr;
+    const int length = static_cast<int>(end - digits);
+    for (int i = length; i < width; ++i) buffer[used++] = ' ';
+    std::memcpy(buffer + used, digits, static_cast<std::size_t>(length));
+    used += static_cast<std::size_t>(length);
+  }
+};
+Output output;
+#endif
 
 struct Constants {
   double m1, m2, g, k1, k2, c, omega, Tmax, h;
@@ -54,7 +89,12 @@ int main() {
 
   std::FILE* out = std::fopen("rez22.txt", "wb");
   if (out == nullptr) return 5;
+#ifdef HEUN_PEER_TO_CHARS
+  output.file = out;
+  output.text("  t       y1      y2      V1      V2\r\n");
+#else
   std::fprintf(out, "  t       y1      y2      V1      V2\r\n");
+#endif
   const double h = s.h;
   for (int i = 0; i <= n; ++i) {
     const Row& r = rows[i];
@@ -67,7 +107,13 @@ int main() {
     rows[i + 1] = {tp, ((r.V1 + r.V1 + a1 * h) * h) / 2 + r.y1,
                    ((r.V2 + r.V2 + a2 * h) * h) / 2 + r.y2, ((a1 + a1p) * h) / 2 + r.V1,
                    ((a2 + a2p) * h) / 2 + r.V2};
+#ifdef HEUN_PEER_TO_CHARS
+    output.field(r.t, 3);
+    for (double x : {r.y1, r.y2, r.V1, r.V2}) output.field(x, 8);
+    output.text("\r\n");
+#else
     std::fprintf(out, "%3.3f%8.3f%8.3f%8.3f%8.3f\r\n", r.t, r.y1, r.y2, r.V1, r.V2);
+#endif
   }
 
   double max[4] = {std::fabs(rows[0].y1), std::fabs(rows[0].y2), std::fabs(rows[0].V1),
@@ -79,7 +125,14 @@ int main() {
       if (a[k] > max[k]) max[k] = a[k];
     }
   }
+#ifdef HEUN_PEER_TO_CHARS
+  output.text("\r\n   maxy1   maxy2   maxV1   maxV2  \r\n");
+  for (double x : max) output.field(x, 8);
+  output.text("\r\n");
+  output.flush();
+#else
   std::fprintf(out, "\r\n   maxy1   maxy2   maxV1   maxV2  \r\n%8.3f%8.3f%8.3f%8.3f\r\n", max[0],
                max[1], max[2], max[3]);
+#endif
   return std::fclose(out) == 0 ? 0 : 101;
 }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Whole-program timings (hyperfine, all commands in one run) and peak memory (GNU time) of
+# Whole-program timings (hyperfine, all commands in one run), peak memory (GNU time) and
+# instruction counts (valgrind's callgrind: exact, and unmoved by the machine's load) of
 # the console programs beside their peers: the static empty program (the floor of a
 # process start), numpy.polyfit of the same points, and the Heun run in plain double
-# writing the same table with fprintf; and vibcompare's default comparison beside the
-# three simulations it compares, run one after another.
+# writing the same table with fprintf, and with std::to_chars into a 64 KiB buffer; and
+# vibcompare's default comparison beside the three simulations it compares, run one after
+# another. The ratios come from paired runs, the two programs in turn, the median of the
+# pairs' ratios, so that a change in the machine's speed during the run moves both alike.
 #   bench/programs.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,11 +16,15 @@ trap 'rm -rf "$work"' EXIT
 python=$(cat "$build/python-interpreter")
 # GNU time, the program (not the shell's keyword), for the peak memory.
 gnu_time=$(type -P time) || { echo "programs.sh: GNU time is not on the PATH (Debian: time)" >&2; exit 1; }
+# valgrind, for the instruction counts.
+valgrind=$(type -P valgrind) || { echo "programs.sh: valgrind is not on the PATH (Debian: valgrind)" >&2; exit 1; }
 
-mkdir -p "$work/n199" "$work/n32767" "$work/fit16" "$work/fit32767" "$work/peer32767"
+mkdir -p "$work/n199" "$work/n32767" "$work/fit16" "$work/fit32767" "$work/peer32767" \
+  "$work/chars32767"
 printf '1 1 0.098 0.196 0 0 0 0 199\r\n' > "$work/n199/dan.txt"
 printf '1 1 0.098 0.196 0 0 0 0 32767\r\n' > "$work/n32767/dan.txt"
 cp "$work/n32767/dan.txt" "$work/peer32767/dan.txt"
+cp "$work/n32767/dan.txt" "$work/chars32767/dan.txt"
 {
   for i in $(seq 1 16); do echo "0.$((i + 9))"; done         # t = 0.10 .. 0.25
   for i in $(seq 1 16); do echo "$((i * i % 7)).5"; done
@@ -37,6 +44,7 @@ cases=(
   "vibheun2 n=199|$work/n199|$build/sim/vibheun2|/dev/null"
   "vibheun2 n=32767|$work/n32767|$build/sim/vibheun2|/dev/null"
   "Heun in double + fprintf n=32767|$work/peer32767|$build/bench/heun_peer|/dev/null"
+  "Heun in double + to_chars n=32767|$work/chars32767|$build/bench/heun_peer_tochars|/dev/null"
   "lsqfitv2 16 points, degree 15|$work/fit16|$build/fit/lsqfitv2|answers.txt"
   "lsqfitv2 32767 points, degree 15|$work/fit32767|$build/fit/lsqfitv2|answers.txt"
   "numpy.polyfit 32767 points, degree 15|$work/fit32767|$python $here/polyfit_peer.py|answers.txt"
@@ -47,6 +55,7 @@ cases=(
 commands=()
 labels=()
 memory=()
+instructions=()
 for entry in "${cases[@]}"; do
   IFS='|' read -r label dir program input <<<"$entry"
   labels+=("$label")
@@ -57,38 +66,89 @@ for entry in "${cases[@]}"; do
     # shellcheck disable=SC2086  # the command may carry an argument
     memory+=("$(cd "$dir" && "$gnu_time" -f '%M' $program < "$input" 2>&1 >/dev/null | tail -n 1)")
   fi
+  if [[ $program == "$build"/* && $program != *"&&"* ]]; then  # one native program
+    instructions+=("$(cd "$dir" && "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null \
+      "$program" < "$input" 2>&1 >/dev/null | sed -n 's/.*Collected : //p')")
+  else
+    instructions+=(0)
+  fi
 done
 # hyperfine subtracts the time of starting the shell that runs each command.
 hyperfine --warmup 3 --min-runs 30 --export-json "$work/t.json" "${commands[@]}" >/dev/null 2>&1
 
-"$python" - "$work/t.json" "${labels[@]}" -- "${memory[@]}" <<'PY'
-import json, sys
+"$python" - "$work/t.json" "${labels[@]}" -- "${memory[@]}" -- "${instructions[@]}" \
+  -- "${commands[@]}" <<'PY'
+import json, os, statistics, subprocess, sys, time
 args = sys.argv[2:]
-cut = args.index("--")
-labels, memory = args[:cut], [int(m) for m in args[cut + 1:]]
+parts, part = [], []
+for a in args:
+    if a == "--":
+        parts.append(part)
+        part = []
+    else:
+        part.append(a)
+parts.append(part)
+labels, memory, instructions, commands = parts
+memory = [int(m) for m in memory]
+instructions = [int(i.replace(",", "")) for i in instructions]
 results = json.load(open(sys.argv[1]))["results"]
 median = {label: r["median"] * 1000 for label, r in zip(labels, results)}
 cpu = {label: (r["user"] + r["system"]) * 1000 for label, r in zip(labels, results)}
 kb = dict(zip(labels, memory))
-print("| run | median time | processor time (mean) | peak memory |")
-print("|---|---|---|---|")
+count = dict(zip(labels, instructions))
+command = dict(zip(labels, commands))
+print("| run | median time | processor time (mean) | peak memory | instructions |")
+print("|---|---|---|---|---|")
 for label in labels:
-    print("| %s | %.2f ms | %.2f ms | %d KB |" % (label, median[label], cpu[label], kb[label]))
+    counted = "{:,}".format(count[label]) if count[label] else "-"
+    print("| %s | %.2f ms | %.2f ms | %d KB | %s |"
+          % (label, median[label], cpu[label], kb[label], counted))
 print()
-def ratio(a, b):
-    return median[a] / median[b]
-empty = labels[0]
-print("| ratio | value |")
+
+
+def run(label):
+    """Wall and processor time of one run of a command, in seconds."""
+    started = time.perf_counter()
+    child = subprocess.Popen(["sh", "-c", command[label]])
+    _, _, usage = os.wait4(child.pid, 0)
+    return time.perf_counter() - started, usage.ru_utime + usage.ru_stime
+
+
+def paired(a, b, pairs=21):
+    """Medians of the ratios a / b over runs in turn (a b a b ...), wall and processor."""
+    run(a), run(b)  # warm-up
+    walls, cpus = [], []
+    for _ in range(pairs):
+        (wa, ca), (wb, cb) = run(a), run(b)
+        walls.append(wa / wb)
+        cpus.append(ca / cb if cb > 0 else float("nan"))
+    return statistics.median(walls), statistics.median(cpus)
+
+
+(empty, n199, n32767, fprintf_peer, chars_peer, fit16, fit32767, numpy_peer, three,
+ vibcompare) = labels
+rows, points = 32768, 32767  # vibheun2 writes n + 1 rows; the fit reads 32767 points
+print("| ratio (paired runs) | wall | processor |")
+print("|---|---|---|")
+for text, a, b in [
+    ("lsqfitv2 32767 points, degree 15 / numpy.polyfit (goal: at most 0.2)", fit32767, numpy_peer),
+    ("vibheun2 n=32767 / double + fprintf (goal: at most 0.7)", n32767, fprintf_peer),
+    ("vibheun2 n=32767 / double + to_chars (goal: at most 1.2)", n32767, chars_peer),
+    ("vibcompare / the three programs one after another, n=32767 (goal: at most 2)",
+     vibcompare, three),
+]:
+    print("| %s | %.2f | %.2f |" % ((text,) + paired(a, b)))
+print()
+print("| count | value |")
 print("|---|---|")
-print("| numpy.polyfit / lsqfitv2, 32767 points (goal: at least 4) | %.2f |"
-      % ratio(labels[6], labels[5]))
-print("| vibheun2 / double + fprintf, n=32767 (goal: at most 0.8) | %.2f |"
-      % ratio(labels[2], labels[3]))
-print("| the same in processor time | %.2f |" % (cpu[labels[2]] / cpu[labels[3]]))
-print("| vibcompare / the three programs one after another, n=32767 (goal: at most 2) | %.2f |"
-      % ratio(labels[8], labels[7]))
+print("| instructions a table row, vibheun2 n=32767 (goal: at most 3,500) | {:,} |"
+      .format(round(count[n32767] / rows)))
+print("| the same, double + fprintf / double + to_chars | {:,} / {:,} |"
+      .format(round(count[fprintf_peer] / rows), round(count[chars_peer] / rows)))
+print("| instructions a point, lsqfitv2 32767 points, degree 15 (goal: at most 7,000) | {:,} |"
+      .format(round(count[fit32767] / points)))
 print("| peak memory vibheun2 n=199 / empty program (goal: at most 2) | %.2f |"
-      % (kb[labels[1]] / kb[empty]))
+      % (kb[n199] / kb[empty]))
 print("| peak memory lsqfitv2 16 points / empty program (goal: at most 2) | %.2f |"
-      % (kb[labels[4]] / kb[empty]))
+      % (kb[fit16] / kb[empty]))
 PY

@@ -73,14 +73,14 @@ void writeRowEnd(Real6 x) {
 }
 
 void writeSystemRow(const FitTables& t, int row) {
-  const int N = t.degree + 1;
+  const int N = t.size();
   for (int col = 1; col <= N; ++col) writeElement(t.normalMatrix[row][col]);
   writeRowEnd(t.rhs[row]);
 }
 
 // " V=c1+(c2)t^1+(c3)t^2...", each coefficient with 4 decimals; no line end follows.
 void writePolynomial(const FitTables& t) {
-  const int N = t.degree + 1;
+  const int N = t.size();
   writeText(reportFile, " V=");
   writeReal(reportFile, t.coef[1], 4, 4);
   ioCheck(reportWriteWords);
@@ -121,7 +121,7 @@ Real6 readDataValue(const char* name, int point) {
 // A degree is possible when the system of degree + 1 equations fits the tables and
 // there are at least as many points as coefficients.
 bool degreePossible(const FitTables& t) {
-  return t.degree >= 0 && t.degree <= kMaxDegree && t.degree + 1 <= t.pointCount;
+  return t.degree >= 0 && t.degree <= kMaxDegree && t.size() <= t.pointCount;
 }
 
 void runFit() {
@@ -151,7 +151,7 @@ void runFit() {
     writeConsoleLine("Vvedite stepen` polinoma");
     t.degree = readAnswer(degreeWords);
   }
-  const int N = t.degree + 1;
+  const int N = t.size();
 
   // 6, 7. The normal equations, each entry written at once; a row's right-hand side last.
   const Explaining assembling([&](Fault code) { return assemblyWords(code, t); });

@@ -18,6 +18,46 @@ inline constexpr int kMaxPoints = 32767;
 inline constexpr int kMaxSize = 16;
 inline constexpr int kMaxDegree = kMaxSize - 1;
 
+struct FitTables;
+
+// The sums over the points that the entries are made of, each formed once, when first
+// asked for, from the points of the tables it is asked with; the points must not change
+// after that. An entry depends only on its exponent p and its sum is formed in the same
+// order wherever it stands. The power of a point for p is one value wherever it is used:
+// the powers of one exponent are formed together and kept for p up to kMaxDegree, and
+// ln |t| is taken once for each point.
+class PowerSums {
+ public:
+  // The sum of t^p over the points, in their order (p = 0 .. 2 kMaxDegree).
+  Real6 powerSum(const FitTables& tables, int p);
+  // The sum of t^p * V over the points, in their order, each product formed before it is
+  // added (p = 0 .. kMaxDegree).
+  Real6 weightedSum(const FitTables& tables, int p);
+
+ private:
+  // The powers of p for points 1 .. count, from powers(p)[1] on; the power of the next
+  // point, when count is below the number of points, is out of range.
+  struct PowerRow {
+    const Real6* powers;
+    int count;
+  };
+  PowerRow powersOf(const FitTables& tables, int p);
+  Real6 completed(const FitTables& tables, const PowerRow& row, int p, Real6 sum) const;
+  void formLogs(const FitTables& tables);
+
+  std::array<Real6, 2 * kMaxDegree + 1> sum_{};
+  std::array<bool, 2 * kMaxDegree + 1> sumFormed_{};
+  std::array<std::array<Real6, kMaxPoints + 1>, kMaxSize> power_{};  // [p][i]
+  struct Kept {
+    bool formed = false;
+    int count = 0;  // points whose power of p is in power_[p]
+  };
+  std::array<Kept, kMaxSize> kept_{};
+  std::array<Real6, kMaxPoints + 1> higherPower_{};  // the powers of one p above kMaxDegree
+  std::array<Real6, kMaxPoints + 1> logAbscissa_{};  // ln |t|, 0 for t = 0
+  bool logsFormed_ = false;
+};
+
 // The tables of one run, held by the fit routine for the length of the run.
 struct FitTables {
   std::array<Real6, kMaxPoints + 1> abscissa{};  // the times t of the points, in file order
@@ -27,17 +67,10 @@ struct FitTables {
   std::array<std::array<Real6, kMaxSize + 1>, kMaxSize + 1> normalMatrix{};  // [row][col]
   std::int16_t degree = 0;
   std::int16_t pointCount = 0;
+  PowerSums sums;  // the work the entries share
 
-  // Work the entries share, formed once, when first needed; the points must not change
-  // after that. An entry depends only on p = row + col - 2 and its sum is formed in the
-  // same order wherever it stands, so each sum of powers is formed once; the power of a
-  // point for p is one value wherever it is used, so the powers up to the degree are kept
-  // for the right-hand side, and ln |t| is taken once for each point.
-  std::array<Real6, 2 * kMaxDegree + 1> powerSum{};
-  std::array<bool, 2 * kMaxDegree + 1> powerSumFormed{};
-  std::array<std::array<Real6, kMaxSize>, kMaxPoints + 1> power{};  // [i][p], p <= degree
-  std::array<Real6, kMaxPoints + 1> logAbscissa{};                  // ln |t|, 0 for t = 0
-  bool logsFormed = false;
+  // N = degree + 1: the equations, the unknowns and the coefficients.
+  int size() const { return degree + 1; }
 };
 
 // x to the power p (p >= 0): exp(P * ln x) for x > 0, with P the Real6 of p; for x = 0,
@@ -49,7 +82,7 @@ Real6 powerOf(Real6 x, std::int16_t p);
 Real6 normalEntry(FitTables& tables, int row, int col);
 
 // The sum of powerOf(abscissa[i], row - 1) * ordinate[i] over the points, in their order;
-// the powers are those the entries of the row formed.
+// the powers are those the entries formed, or formed here when no entry has.
 Real6 rhsEntry(FitTables& tables, int row);
 
 // Reduces normalMatrix and rhs (rows and columns 1..degree + 1) in place: each row is

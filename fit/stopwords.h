@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -69,15 +68,18 @@ std::string dataValueWords(Fault code, const char* name, int point) {
 // The values of the data file as the reading takes them: each line that holds a token is
 // one value (its first token); none after a Ctrl-Z.
 int dataValueCount() {
-  std::ifstream in{std::string(kDataFile), std::ios::binary};
+  numtext::FileBlocks in(kDataFile);
   int values = 0;
   bool holdsToken = false;
-  for (char ch; in.get(ch) && ch != '\x1a';) {
-    if (ch == '\r' || ch == '\n') {
-      holdsToken = false;
-    } else if (static_cast<unsigned char>(ch) > 32 && !holdsToken) {
-      holdsToken = true;
-      ++values;
+  for (std::string_view block = in.next(); !block.empty(); block = in.next()) {
+    for (const char ch : block) {
+      if (ch == '\x1a') return values;
+      if (ch == '\r' || ch == '\n') {
+        holdsToken = false;
+      } else if (static_cast<unsigned char>(ch) > 32 && !holdsToken) {
+        holdsToken = true;
+        ++values;
+      }
     }
   }
   return values;

@@ -24,6 +24,7 @@
 #include "fitview/fitquality.h"
 #include "numtext/decimal.h"
 #include "numtext/options.h"
+#include "numtext/plainwords.h"
 #include "numtext/real6.h"
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
@@ -54,6 +55,7 @@ using numtext::formatReal;
 using numtext::ioCheck;
 using numtext::openRead;
 using numtext::pendingIoFault;
+using numtext::quotedText;
 using numtext::readLine;
 using numtext::readReal;
 using numtext::Real6;
@@ -90,18 +92,6 @@ constexpr std::size_t kRealTokenLimit = 64;  // the reader's longest real token
 [[noreturn]] void refuse(Fault code, const std::string& why,
                          SourcePlace where = SourcePlace::current()) {
   refuseRun(kProgram, why, code, where);
-}
-
-// A piece of outside text in a message: printable characters only, cut short.
-std::string quotedText(std::string_view text) {
-  constexpr std::size_t kShown = 24;
-  std::string shown = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-    const auto ch = static_cast<unsigned char>(text[i]);
-    shown += ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?';
-  }
-  if (text.size() > kShown) shown += "...";
-  return shown + "\"";
 }
 
 // After a statement on the data file: a pending fault stops the run, named.

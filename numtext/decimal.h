@@ -60,6 +60,21 @@ struct FieldText {
 };
 FieldText fieldText(Real6 x, int decimals);
 
+// The same field as a whole number, for writing it straight into a buffer: the shown
+// digits of D after the rounding, `zeros` digits '0' after them, the last `decimals` of
+// these digits after the point. The rounding on the digit string is the rounding of this
+// number, since D is the exact expansion cut after twelve digits.
+struct RoundedField {
+  std::uint64_t shown = 0;  // the shown digits, without leading zeros (0 when none)
+  int zeros = 0;
+  int decimals = 0;  // 0..11
+  bool negative = false;
+  int length = 0;  // of the text: sign, digits (at least decimals + 1), point
+};
+RoundedField roundedField(Real6 x, int decimals);
+// Writes the text of `field` in the `field.length` characters before `end`.
+void writeFieldText(const RoundedField& field, char* end);
+
 // The text of the fixed-point field of x with `decimals` decimals (above 11 counts as 11),
 // cut on the right to `capacity` characters (at most 255) when longer, with spaces in
 // front up to min(width, capacity) characters.

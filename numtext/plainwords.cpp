@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "numtext/decimal.h"
@@ -39,14 +38,35 @@ std::string namesakeOf(std::string_view name) {
 
 // The bytes of the file up to `offset`.
 std::string bytesUpTo(std::string_view file, std::uint64_t offset) {
-  std::ifstream in{std::string(file), std::ios::binary};
-  std::string bytes(static_cast<std::size_t>(offset), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(offset));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  FileBlocks in(file);
+  std::string bytes;
+  for (std::string_view block = in.next(); !block.empty() && bytes.size() < offset;
+       block = in.next()) {
+    bytes.append(block.substr(0, static_cast<std::size_t>(offset - bytes.size())));
+  }
   return bytes;
 }
 
 }  // namespace
+
+FileBlocks::FileBlocks(std::string_view name) {
+  if (platform::osOpenRead(std::string(name), handle_) != Fault::none) {
+    handle_ = platform::kNoHandle;
+  }
+}
+
+FileBlocks::~FileBlocks() {
+  if (opened()) platform::osClose(handle_);
+}
+
+std::string_view FileBlocks::next() {
+  std::size_t got = 0;
+  if (!opened() || platform::osRead(handle_, reinterpret_cast<std::uint8_t*>(block_), sizeof block_,
+                                    got) != Fault::none) {
+    return {};
+  }
+  return {block_, got};
+}
 
 std::string inputFileWords(std::string_view file, Fault code, std::string_view holds) {
   const std::string name(file);
@@ -79,8 +99,7 @@ std::string outputFileWords(std::string_view file, Fault code, bool created) {
 }
 
 int lineAt(std::string_view file, std::uint64_t offset) {
-  std::ifstream probe{std::string(file), std::ios::binary};
-  if (!probe) return 0;
+  if (!FileBlocks(file).opened()) return 0;
   const std::string bytes = bytesUpTo(file, offset);
   int line = 1;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -123,22 +142,27 @@ std::string shortNumber(Real6 x) {
   return text + "e" + (d.exponent < 0 ? "-" : "+") + std::to_string(std::abs(d.exponent));
 }
 
-std::string quotedToken(std::string_view token) {
+std::string quotedText(std::string_view text, char quote) {
   constexpr std::size_t kShown = 24;
-  std::string shown = "'";
-  for (std::size_t i = 0; i < token.size() && i < kShown; ++i) {
-    const auto ch = static_cast<unsigned char>(token[i]);
+  std::string shown(1, quote);
+  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const auto ch = static_cast<unsigned char>(text[i]);
     shown += ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?';
   }
-  if (token.size() > kShown) shown += "...";
-  return shown + "'";
+  if (text.size() > kShown) shown += "...";
+  return shown + quote;
 }
+
+std::string quotedToken(std::string_view token) { return quotedText(token, '\''); }
 
 std::string badTokenWords(const BadToken& token) {
   const std::string shown = quotedToken(token.text);
   const std::string_view text = token.text;
-  if (text.find(',') != std::string_view::npos)
-    return shown + ", not a number (decimals take a point)";
+  const auto commas = std::count(text.begin(), text.end(), ',');
+  if (commas > 1 || text.find(';') != std::string_view::npos) {
+    return shown + ", not a number (numbers are separated by blanks or line ends, not commas)";
+  }
+  if (commas == 1) return shown + ", not a number (decimals take a point)";
   if (token.integer && convertRealToken(text)) return shown + ", not a whole number";
   const bool letters = std::any_of(text.begin(), text.end(), [](char ch) {
     return std::isalpha(static_cast<unsigned char>(ch)) && ch != 'e' && ch != 'E';
@@ -150,7 +174,7 @@ std::string badTokenWords(const BadToken& token) {
     if (text.find_first_of("lI") != std::string_view::npos) {
       return shown + ", not a number (the letter l is not a one)";
     }
-    return shown + ", not a number (letters are no digits)";
+    return shown + ", not a number (letters are not digits)";
   }
   return shown + (token.integer ? ", not a whole number from -2147483648 to 2147483647"
                                 : ", not a number, or beyond 1.7e38 (write numbers as 0.098 "

@@ -8,8 +8,28 @@
 
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
+#include "platform/osfile.h"
 
 namespace numtext {
+
+// A file read again for the words of a stop or a warning, a block at a time through the
+// platform's files (no stream library, which would cost every run its start-up). A file
+// that cannot be opened or read reads as empty.
+class FileBlocks {
+ public:
+  explicit FileBlocks(std::string_view name);
+  ~FileBlocks();
+  FileBlocks(const FileBlocks&) = delete;
+  FileBlocks& operator=(const FileBlocks&) = delete;
+
+  bool opened() const { return handle_ != platform::kNoHandle; }
+  // The next bytes of the file; empty at its end.
+  std::string_view next();
+
+ private:
+  platform::FileHandle handle_ = platform::kNoHandle;
+  char block_[4096];
+};
 
 // A file the program reads that cannot be opened or read: "dan.txt not found in /home/me
 // (it holds m1 m2 d1 d2 y10 y20 V10 V20 n)"; `holds` says what the file is for.
@@ -28,6 +48,10 @@ int tokensBefore(std::string_view file, std::uint64_t offset);
 
 // A real in a few digits for a message: "0.098", "1.5e+20", "-3".
 std::string shortNumber(Real6 x);
+
+// A piece of outside text as a message shows it: between the quote characters, printable
+// characters only (others as '?'), cut short after 24 of them.
+std::string quotedText(std::string_view text, char quote = '"');
 
 // The token as a message shows it: in single quotes, printable characters only, cut short.
 std::string quotedToken(std::string_view token);

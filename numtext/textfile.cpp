@@ -29,6 +29,7 @@ constexpr int kEnd = -1;
 // passes their text to the system. Opening one more file for writing than the block
 // writing takes is the fault tooManyOpenFiles.
 TextFile* outputs[platform::kMaxBlockFiles] = {};
+int placesUsed = 0;  // the places from placesUsed on have never held a file
 
 // The pending fault is standard output's, which did not take the screen text.
 bool screenLost = false;
@@ -41,8 +42,8 @@ BadToken badToken;
 
 // A bad number: fault 106, and the token kept for the words of the stop. The token was
 // the last thing read.
-void recordBadToken(const TextFile& file, const std::string& token, bool integer) {
-  badToken = BadToken{token, file.name,
+void recordBadToken(const TextFile& file, std::string_view token, bool integer) {
+  badToken = BadToken{std::string(token), file.name,
                       file.start + static_cast<std::uint64_t>(file.position) - token.size(),
                       integer, file.kind == FileKind::keyboard};
   record(Fault::badNumber);
@@ -112,10 +113,17 @@ bool readable(TextFile& file) {
   return true;
 }
 
+// A token: at most kRealTokenLimit characters.
+struct Token {
+  char text[kRealTokenLimit];
+  std::size_t length = 0;
+  std::string_view view() const { return {text, length}; }
+};
+
 // Passes over blanks and control characters (not Ctrl-Z), then collects up to `limit`
 // characters above 32. An empty token means the end of the file or a Ctrl-Z.
-std::string readToken(TextFile& file, std::size_t limit) {
-  std::string token;
+Token readToken(TextFile& file, std::size_t limit) {
+  Token token;
   int ch;
   while ((ch = peek(file)) != kEnd && ch <= 32 && ch != kCtrlZ) ++file.position;
   if (ch == kEnd && file.kind == FileKind::keyboard && pendingIoFault == Fault::none) {
@@ -123,9 +131,12 @@ std::string readToken(TextFile& file, std::size_t limit) {
     explainEnd(Fault::breakSignal);
     platform::breakExit();
   }
-  while (token.size() < limit && (ch = peek(file)) != kEnd && ch > 32) {
-    token += static_cast<char>(ch);
-    ++file.position;
+  // The characters of the token that the buffer holds, then those of the next filling.
+  while (token.length < limit && peek(file) != kEnd) {
+    while (token.length < limit && file.position < file.count && file.buffer[file.position] > 32) {
+      token.text[token.length++] = static_cast<char>(file.buffer[file.position++]);
+    }
+    if (file.position < file.count) break;  // the token ends before a blank or control
   }
   return token;
 }
@@ -257,6 +268,7 @@ void open(TextFile& file, std::string_view name, FileMode mode) {
     const platform::StopHold hold;  // a stop sees the output whole or not at all
     platform::startBlocks(place, file.handle);
     outputs[place] = &file;
+    placesUsed = std::max(placesUsed, place + 1);
   }
 }
 
@@ -297,11 +309,11 @@ void closeFile(TextFile& file) {
 
 Real6 readReal(TextFile& file) {
   if (!readable(file)) return Real6();
-  const std::string token = readToken(file, kRealTokenLimit);
-  if (token.empty()) return Real6();
-  const std::optional<Real6> value = convertRealToken(token);
+  const Token token = readToken(file, kRealTokenLimit);
+  if (token.length == 0) return Real6();
+  const std::optional<Real6> value = convertRealToken(token.view());
   if (!value) {
-    recordBadToken(file, token, false);
+    recordBadToken(file, token.view(), false);
     return Real6();
   }
   return *value;
@@ -309,11 +321,11 @@ Real6 readReal(TextFile& file) {
 
 std::int32_t readInteger(TextFile& file) {
   if (!readable(file)) return 0;
-  const std::string token = readToken(file, kIntegerTokenLimit);
-  if (token.empty()) return 0;
-  const std::optional<std::int32_t> value = convertIntegerToken(token);
+  const Token token = readToken(file, kIntegerTokenLimit);
+  if (token.length == 0) return 0;
+  const std::optional<std::int32_t> value = convertIntegerToken(token.view());
   if (!value) {
-    recordBadToken(file, token, true);
+    recordBadToken(file, token.view(), true);
     return 0;
   }
   return *value;
@@ -344,7 +356,21 @@ void writeInteger(TextFile& file, std::int32_t n, int width) {
 }
 
 void writeReal(TextFile& file, Real6 x, int width, int decimals) {
-  putField(file, fieldText(x, decimals).view(), width);
+  const RoundedField field = roundedField(x, decimals);
+  const int padding = std::max(0, width - field.length);
+  // A field that fits in the room left in the buffer, without filling it, is written
+  // there at once, its digits straight from the number.
+  if (pendingIoFault == Fault::none && file.mode == FileMode::writing &&
+      padding + field.length < TextFile::kBufferSize - file.position) {
+    char* at = reinterpret_cast<char*>(file.buffer.data() + file.position);
+    for (int i = 0; i < padding; ++i) at[i] = ' ';
+    writeFieldText(field, at + padding + field.length);
+    file.position += padding + field.length;
+    return;
+  }
+  char text[64];
+  writeFieldText(field, text + field.length);
+  putField(file, std::string_view(text, static_cast<std::size_t>(field.length)), width);
 }
 
 void writeLineEnd(TextFile& file) { put(file, "\r\n"); }
@@ -353,8 +379,8 @@ namespace {
 
 // Marks the text written so far as the end of a statement; passes screen text on.
 void endStatement() {
-  for (TextFile* file : outputs) {
-    if (file != nullptr) file->completed = file->position;
+  for (int place = 0; place < placesUsed; ++place) {
+    if (TextFile* file = outputs[place]) file->completed = file->position;
   }
   passOn(screen());
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints short tables: the real arithmetic beside MPFR at 40 bits
-# and native double (Google Benchmark), and the whole programs beside an empty program
-# (hyperfine, GNU time), and the page in headless Chromium beside the native programs.
+# and native double (Google Benchmark), the whole programs beside their peers (hyperfine,
+# GNU time, valgrind's instruction counts, paired runs for the ratios), and the page in
+# headless Chromium beside the native programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,11 +17,12 @@ rows = {}
 for b in json.load(sys.stdin)["benchmarks"]:
     op, kind = b["name"].split("/")
     rows.setdefault(op, {})[kind] = b["real_time"]
-print("| operation | Real6 | MPFR 40 bits | double |")
-print("|---|---|---|---|")
+print("| operation | Real6 | MPFR 40 bits | double | MPFR / Real6 |")
+print("|---|---|---|---|---|")
 for op, r in rows.items():
     cell = lambda k: "%.1f ns" % r[k] if k in r else "-"
-    print("| %s | %s | %s | %s |" % (op, cell("Real6"), cell("mpfr40"), cell("double")))
+    faster = "%.1f" % (r["mpfr40"] / r["Real6"]) if "mpfr40" in r else "-"
+    print("| %s | %s | %s | %s | %s |" % (op, cell("Real6"), cell("mpfr40"), cell("double"), faster))
 '
 echo
 bench/programs.sh build/bench

@@ -88,30 +88,30 @@ constexpr auto stepRule = kStepRule == StepRule::heun ? heunStep : eulerStep;
 // --- Equations of motion -------------------------------------------------------------
 
 // Acceleration of mass 1. The force acts while t is strictly below Tmax / 2.
-Real6 accel1(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 t, const SimConstants& sim) {
-  if (sim.Tmax / 2_r > t) {
-    return (((-sim.k1 * (y1 - y2)) - ((V1 - V2) * sim.c)) +
-            ((sim.m1 * sim.g) * sin(sim.omega * t))) /
+Real6 accel1(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 t, const SimConstants& sim, Forces& f) {
+  if (sim.halfTmax > t) {
+    return (((f.spring = -sim.k1 * (y1 - y2)) - (f.damper = (V1 - V2) * sim.c)) +
+            (sim.m1g * sin(sim.omega * t))) /
            sim.m1;
   }
-  return ((-sim.k1 * (y1 - y2)) - ((V1 - V2) * sim.c)) / sim.m1;
+  return ((f.spring = -sim.k1 * (y1 - y2)) - (f.damper = (V1 - V2) * sim.c)) / sim.m1;
 }
 
-// Acceleration of mass 2; it does not depend on t.
-Real6 accel2(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 /*t*/, const SimConstants& sim) {
-  return ((((y1 - y2) * sim.k1) + ((V1 - V2) * sim.c)) - (sim.k2 * y2)) / sim.m2;
+// Acceleration of mass 2 (not depending on t); (y1 - y2) * k1 is -spring exactly.
+Real6 accel2(const Forces& f, Real6 y2, const SimConstants& sim) {
+  return (((-f.spring) + f.damper) - (sim.k2 * y2)) / sim.m2;
 }
 
 // --- Step rules ----------------------------------------------------------------------
-
 // Explicit Euler: every new value from row i alone.
 StepResult eulerStep(const SimState& r, const SimConstants& sim) {
   const Real6 h = sim.h;
   StepResult next;
+  Forces f;
   next.y1 = (h * r.V1) + r.y1;
-  next.V1 = (accel1(r.y1, r.y2, r.V1, r.V2, r.t, sim) * h) + r.V1;
+  next.V1 = (accel1(r.y1, r.y2, r.V1, r.V2, r.t, sim, f) * h) + r.V1;
   next.y2 = (h * r.V2) + r.y2;
-  next.V2 = (accel2(r.y1, r.y2, r.V1, r.V2, r.t, sim) * h) + r.V2;
+  next.V2 = (accel2(f, r.y2, sim) * h) + r.V2;
   return next;
 }
 
@@ -120,10 +120,10 @@ StepResult eulerStep(const SimState& r, const SimConstants& sim) {
 // velocity and the predicted one (formed as (V + V) + a * h, not from the prediction).
 StepResult heunStep(const SimState& r, const SimConstants& sim) {
   const Real6 h = sim.h;
-
+  Forces f;  // of row i, then of the predicted state
   // 1. Accelerations at row i.
-  const Real6 a1 = accel1(r.y1, r.y2, r.V1, r.V2, r.t, sim);
-  const Real6 a2 = accel2(r.y1, r.y2, r.V1, r.V2, r.t, sim);
+  const Real6 a1 = accel1(r.y1, r.y2, r.V1, r.V2, r.t, sim, f);
+  const Real6 a2 = accel2(f, r.y2, sim);
 
   // 2. Predicted state.
   const Real6 y1p = (h * r.V1) + r.y1;
@@ -133,8 +133,8 @@ StepResult heunStep(const SimState& r, const SimConstants& sim) {
   const Real6 tp = r.t + h;
 
   // 3. Accelerations at the predicted state.
-  const Real6 a1p = accel1(y1p, y2p, V1p, V2p, tp, sim);
-  const Real6 a2p = accel2(y1p, y2p, V1p, V2p, tp, sim);
+  const Real6 a1p = accel1(y1p, y2p, V1p, V2p, tp, sim, f);
+  const Real6 a2p = accel2(f, y2p, sim);
 
   // 4. The new row.
   StepResult next;
@@ -195,11 +195,11 @@ SimConstants deriveConstants(const SimInput& in, Real6 dampingFactor) {
   sim.c = dampingCoefficient(in.m1, in.m2, in.d1, in.d2, g, sim.omega, dampingFactor);
   sim.T1 = sqrt(in.m1 / explained(sim.k1, m1Words), t1Words) * 6.28_r;
   sim.T2 = sqrt(in.m2 / explained(sim.k2, k2ZeroWords), t2Words) * 6.28_r;
-  if (sim.T1 > sim.T2) {
-    sim.Tmax = 3_r * sim.T1;
-  } else {
-    sim.Tmax = 3_r * sim.T2;
-  }
+  sim.Tmax = sim.T1 > sim.T2 ? 3_r * sim.T1 : 3_r * sim.T2;  // three times the longer
+  // Tmax / 2 and m1 * g for the acceleration of mass 1. Neither can fault: a half is
+  // exact, and m1 * g has been formed for k1 already.
+  sim.halfTmax = sim.Tmax / 2_r;
+  sim.m1g = in.m1 * g;
   sim.h = sim.Tmax / explained(Real6::fromInteger(in.n), stepWords);
   return sim;
 }

@@ -24,10 +24,12 @@ struct SimState {
 };
 
 // The run constants, fixed before the first step. T1 and T2, the periods of the two
-// partial systems, come along for reports; no step reads them.
+// partial systems, come along for reports; no step reads them. Tmax / 2 and m1 * g are
+// formed once, as the acceleration of mass 1 forms them.
 struct SimConstants {
   Real6 m1, m2, g, k1, k2, c, omega, Tmax, h;
   Real6 T1, T2;
+  Real6 halfTmax, m1g;
 };
 
 // The input record of dan.txt; n is the low 16 bits of its number.
@@ -41,13 +43,22 @@ struct StepResult {
   Real6 y1, V1, y2, V2;
 };
 
-// Accelerations of mass 1 (the force acts while t < Tmax / 2) and of mass 2.
-Real6 accel1(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 t, const SimConstants& sim);
-Real6 accel2(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 t, const SimConstants& sim);
+// The forces of spring 1, -k1 * (y1 - y2), and of the damper, (V1 - V2) * c, in one state:
+// both accelerations use them. accel1 forms them, in the order of its formula, and
+// accel2 of the same state takes them from it.
+struct Forces {
+  Real6 spring, damper;
+};
 
-// Row i+1 from row i by explicit Euler, or by Heun's predictor-corrector.
-StepResult eulerStep(const SimState& r, const SimConstants& sim);
-StepResult heunStep(const SimState& r, const SimConstants& sim);
+// Accelerations of mass 1 (the force acts while t < Tmax / 2) and of mass 2.
+Real6 accel1(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 t, const SimConstants& sim, Forces& f);
+Real6 accel2(const Forces& f, Real6 y2, const SimConstants& sim);
+
+// Row i+1 from row i by explicit Euler, or by Heun's predictor-corrector. Each step is
+// one function with its arithmetic inlined (flatten): as a library of its own the step
+// code otherwise calls the addition out of line (2% more instructions a row).
+[[gnu::flatten]] StepResult eulerStep(const SimState& r, const SimConstants& sim);
+[[gnu::flatten]] StepResult heunStep(const SimState& r, const SimConstants& sim);
 
 // c = factor * (m1 + m2) * g / ((d1 + d2) * omega): for the factors 2, 0.5 and 1 in the
 // form of the program with that factor, for any other in the form

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,15 +38,23 @@ constexpr std::array<std::string_view, 9> kOrdinals = {
 
 // The first nine tokens of dan.txt, as the reading takes them (none after a Ctrl-Z).
 inline std::vector<std::string> danTokens() {
-  std::ifstream in{std::string(inputFile()), std::ios::binary};
+  numtext::FileBlocks in(inputFile());
   std::vector<std::string> tokens;
   std::string token;
-  for (char ch; tokens.size() < kValueNames.size() && in.get(ch) && ch != '\x1a';) {
-    if (static_cast<unsigned char>(ch) > 32) {
-      token += ch;
-    } else if (!token.empty()) {
-      tokens.push_back(token);
-      token.clear();
+  bool ended = false;
+  for (std::string_view block = in.next();
+       !ended && !block.empty() && tokens.size() < kValueNames.size(); block = in.next()) {
+    for (const char ch : block) {
+      if (ch == '\x1a' || tokens.size() == kValueNames.size()) {
+        ended = true;
+        break;
+      }
+      if (static_cast<unsigned char>(ch) > 32) {
+        token += ch;
+      } else if (!token.empty()) {
+        tokens.push_back(token);
+        token.clear();
+      }
     }
   }
   if (!token.empty() && tokens.size() < kValueNames.size()) tokens.push_back(token);

@@ -49,6 +49,7 @@ using numtext::inputFileWords;
 using numtext::ioCheck;
 using numtext::openRead;
 using numtext::pendingIoFault;
+using numtext::quotedText;
 using numtext::readInteger;
 using numtext::readReal;
 using numtext::Real6;
@@ -100,18 +101,6 @@ constexpr char kHelp[] =
 
 // --- Messages -------------------------------------------------------------------------
 
-// A piece of the user's own text in a message: printable characters only, cut short.
-std::string quoted(std::string_view text) {
-  constexpr std::size_t kShown = 24;
-  std::string shown = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-    const auto ch = static_cast<unsigned char>(text[i]);
-    shown += ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?';
-  }
-  if (text.size() > kShown) shown += "...";
-  return shown + "\"";
-}
-
 // The one line on standard error that says why, then the stop line and the exit code.
 [[noreturn]] void refuse(Fault code, const std::string& why,
                          SourcePlace where = SourcePlace::current()) {
@@ -151,7 +140,7 @@ std::string dampingText(std::string_view token, Real6 factor) {
 RunSpec runSpec(std::string_view text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) {
-    refuse(kBadOption, "--run " + quoted(text) + ": give RULE:FACTOR, such as heun:2");
+    refuse(kBadOption, "--run " + quotedText(text) + ": give RULE:FACTOR, such as heun:2");
   }
   const std::string_view rule = text.substr(0, colon);
   const std::string_view factor = text.substr(colon + 1);
@@ -162,12 +151,12 @@ RunSpec runSpec(std::string_view text) {
   } else if (rule == "heun") {
     asked.rule = StepRule::heun;
   } else {
-    refuse(kBadOption,
-           "--run " + quoted(text) + ": the rule " + quoted(rule) + " is neither euler nor heun");
+    refuse(kBadOption, "--run " + quotedText(text) + ": the rule " + quotedText(rule) +
+                           " is neither euler nor heun");
   }
   const std::optional<Real6> value = convertRealToken(factor);
   if (!value || !(*value > Real6())) {
-    refuse(kBadOption, "--run " + quoted(text) + ": the damping factor " + quoted(factor) +
+    refuse(kBadOption, "--run " + quotedText(text) + ": the damping factor " + quotedText(factor) +
                            " is not a positive number");
   }
   asked.factor = *value;
@@ -182,7 +171,7 @@ void addSteps(std::string_view list, std::vector<std::int32_t>& steps) {
     const std::string_view item = list.substr(start, comma - start);
     const std::optional<std::int32_t> n = convertIntegerToken(item);
     if (!n || *n < 1 || *n > kMostSteps) {
-      refuse(kBadOption, "--steps " + quoted(list) + ": " + quoted(item) +
+      refuse(kBadOption, "--steps " + quotedText(list) + ": " + quotedText(item) +
                              " is not a step count from 1 to " + std::to_string(kMostSteps));
     }
     steps.push_back(*n);
@@ -204,8 +193,8 @@ Settings readSettings(int argc, char** argv) {
     }
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
       if (namedFile) {
-        refuse(kBadOption, "one DAN_FILE only: " + quoted(settings.danFile) + " and " +
-                               quoted(argument) + " are named");
+        refuse(kBadOption, "one DAN_FILE only: " + quotedText(settings.danFile) + " and " +
+                               quotedText(argument) + " are named");
       }
       settings.danFile = std::string(argument);
       namedFile = true;
@@ -217,7 +206,7 @@ Settings readSettings(int argc, char** argv) {
     if (equals != std::string_view::npos) value = argument.substr(equals + 1);
     const bool known = name == "--run" || name == "--steps" || name == "--csv" ||
                        name == "--errors" || study::figureFormatOf(name).has_value();
-    if (!known) refuse(kBadOption, "unknown option " + quoted(argument) + " (see --help)");
+    if (!known) refuse(kBadOption, "unknown option " + quotedText(argument) + " (see --help)");
     if (!value) {
       if (a + 1 == argc) {
         const bool isFile = name != "--run" && name != "--steps";
@@ -255,7 +244,8 @@ Settings readSettings(int argc, char** argv) {
       const RunSpec& a = settings.runs[i];
       const RunSpec& b = settings.runs[j];
       if (a.rule == b.rule && a.factor == b.factor) {
-        refuse(kBadOption, "--run " + quoted(a.text) + " is the same run as " + quoted(b.text));
+        refuse(kBadOption,
+               "--run " + quotedText(a.text) + " is the same run as " + quotedText(b.text));
       }
     }
   }
@@ -266,12 +256,12 @@ Settings readSettings(int argc, char** argv) {
   for (const FigureRequest& f : settings.figures) outputs.emplace_back(f.option, f.file);
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (outputs[i].second == settings.danFile) {
-      refuse(kBadOption, outputs[i].first + " " + quoted(outputs[i].second) +
+      refuse(kBadOption, outputs[i].first + " " + quotedText(outputs[i].second) +
                              " would write over the input file");
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (outputs[i].second == outputs[j].second) {
-        refuse(kBadOption, quoted(outputs[i].second) + " is named by both " + outputs[j].first +
+        refuse(kBadOption, quotedText(outputs[i].second) + " is named by both " + outputs[j].first +
                                " and " + outputs[i].first);
       }
     }

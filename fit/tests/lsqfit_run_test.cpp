@@ -256,6 +256,29 @@ TEST(FitRunFault, ClosedInputEndsAsABreak) {
   EXPECT_EQ(dir.read("rezV1.txt"), kTitle);
 }
 
+// The place that a stop names ("at SSSS:OOOO") after a run of lsqfitv1 on these points
+// with degree 1.
+std::string stopPlace(const std::string& data, int points) {
+  ScratchDir dir;
+  dir.write("danV1.txt", data);
+  RunOptions options;
+  options.input = std::to_string(points) + "\n1\n";
+  const auto result = runProgram(programPath("lsqfitv1"), dir.path(), options);
+  EXPECT_EQ(result.exitCode, 205) << data;
+  const std::size_t at = result.output.rfind(" at ");
+  return at == std::string::npos ? "" : result.output.substr(at);
+}
+
+TEST(FitRunFault, AStopNamesTheFirstOperationOutOfRangeInTheOrderOfThePoints) {
+  // The entry t^2 summed over the points: 1e19 squared twice is a sum out of range; 1e20
+  // squared is a power out of range. Whichever the points meet first stops the run.
+  const std::string sumAlone = stopPlace("1e19\n1e19\n1\n1\n", 2);
+  const std::string powerAlone = stopPlace("1e20\n1\n1\n1\n", 2);
+  EXPECT_NE(sumAlone, powerAlone);
+  EXPECT_EQ(stopPlace("1e19\n1e19\n1e20\n1\n1\n1\n", 3), sumAlone);
+  EXPECT_EQ(stopPlace("1e20\n1e19\n1e19\n1\n1\n1\n", 3), powerAlone);
+}
+
 TEST(FitRunLimits, TheLargestCountFillsThePointTables) {
   // 32767 points, all but the first few missing from the file (zeros): the sums run over
   // every point.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "numtext/tokens.h"
@@ -60,6 +61,15 @@ TEST(DecimalDigits, EveryExponentGivesALeadingDigit) {
   }
 }
 
+// The field as writeReal writes it: the padding, then the text straight from the number.
+std::string writtenField(Real6 x, int width, int decimals) {
+  const RoundedField field = roundedField(x, decimals);
+  char text[64];
+  writeFieldText(field, text + field.length);
+  return std::string(static_cast<std::size_t>(std::max(0, width - field.length)), ' ') +
+         std::string(text, static_cast<std::size_t>(field.length));
+}
+
 struct FieldCase {
   Real6 value;
   int width;
@@ -108,6 +118,35 @@ TEST(FixedPointField, TableOfFields) {
   for (const FieldCase& c : cases) {
     EXPECT_EQ(formatReal(c.value, c.width, c.decimals), c.field)
         << "width " << c.width << " decimals " << c.decimals;
+    EXPECT_EQ(writtenField(c.value, c.width, c.decimals), c.field)
+        << "width " << c.width << " decimals " << c.decimals;
+  }
+}
+
+TEST(FixedPointField, WrittenFromTheNumberAsByTheDigitRule) {
+  // Random values of every exponent, and many of the sizes the programs write, each with
+  // every count of decimals: the text written straight from the number is the text of
+  // the rule on the digit string.
+  std::mt19937_64 rng(2026);
+  for (int i = 0; i < 60000; ++i) {
+    const std::uint64_t bits = rng();
+    const int exponent =
+        i % 2 == 0 ? 1 + static_cast<int>(bits % 255) : 100 + static_cast<int>(bits % 60);
+    const Real6 x = Real6::fromParts((bits >> 8) & 1, exponent,
+                                     Real6::kHiddenBit | ((bits >> 9) & (Real6::kHiddenBit - 1)));
+    for (int decimals = 0; decimals <= 13; ++decimals) {
+      const FieldText rule = fieldText(x, decimals);
+      const RoundedField field = roundedField(x, decimals);
+      ASSERT_EQ(field.length, rule.length) << formatReal(x, 0, decimals);
+      char text[64];
+      writeFieldText(field, text + field.length);
+      ASSERT_EQ(std::string_view(text, static_cast<std::size_t>(field.length)), rule.view());
+    }
+  }
+  // Halfway cases of the digit string: the rounding position holds a 5.
+  for (int n = 0; n < 20000; ++n) {
+    const Real6 x = r((std::to_string(n) + "5e-4").c_str());
+    EXPECT_EQ(writtenField(x, 8, 3), formatReal(x, 8, 3));
   }
 }
 

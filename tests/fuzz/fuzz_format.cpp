@@ -35,6 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int shownDecimals = decimals > 11 ? 11 : decimals;
 
   const std::string field = formatReal(x, width, decimals);
+  // The field that writeReal writes straight from the number is the text of the rule.
+  const RoundedField rounded = roundedField(x, decimals);
+  char written[64];
+  writeFieldText(rounded, written + rounded.length);
+  check(std::string(written, static_cast<std::size_t>(rounded.length)) ==
+            std::string(fieldText(x, decimals).view()),
+        "the field written from its rounded number", field);
   // Length: at least the width, never cut at the full capacity.
   check(static_cast<int>(field.size()) >= std::min(width, 255), "field reaches its width", field);
   const std::size_t start = field.find_first_not_of(' ');

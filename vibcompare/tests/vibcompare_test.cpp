@@ -371,7 +371,7 @@ const Refusal kRefusals[] = {
      {},
      "1 1 0.098 0.1x96 0 0 0 0 100\r\n",
      106,
-     "vibcompare: dan.txt line 1: d2 is '0.1x96', not a number (letters are no digits)\n"},
+     "vibcompare: dan.txt line 1: d2 is '0.1x96', not a number (letters are not digits)\n"},
     {"NAsAReal",
      {},
      "1 1 0.098 0.196 0 0 0 0 100.0\r\n",
