@@ -135,7 +135,7 @@ function drawCompare(s, rows, errors) {
   ];
   const counts = [...new Set(errors.map((e) => Number(e.n)))].sort((a, b) => a - b);
   if (counts.length >= 2) {
-    const curves = runs.map((run) => ({ label: run, colour: colourOf(run), marks: true,
+    const curves = runs.map((run) => ({ label: run, colour: colourOf(run), marks: true, line: true,
       points: errors.filter((e) => e.run === run).map((e) => [Number(e.n), Number(e.err_y1)]) }));
     // Slopes 1 and 2 through the largest error at the smallest n.
     const first = errors.filter((e) => Number(e.n) === counts[0]).map((e) => Number(e.err_y1));
@@ -293,6 +293,9 @@ function axisOf(values, log) {
     return { low, high, log, values, text: (k) => `1e${k}`, at: (v) => Math.log10(v) };
   }
   if (high === low) { low -= 1; high += 1; }
+  const margin = (high - low) * 0.04;  // the curves clear of the frame
+  low -= margin;
+  high += margin;
   const t = ticks(low, high, 6);
   return { low, high, log, values: t.values, text: (v) => v.toFixed(t.decimals), at: (v) => v };
 }
