@@ -47,7 +47,7 @@ GTESTS = [
     ("tests/plot/plot_test", "CurveplotProgram.Options*"),
     ("vibextract/tests/vibextract_tests", ""),
     ("tests/path/path_test", ""),
-    ("tests/options/options_test", "-*vibcompare*"),  # vibcompare has no node build
+    ("tests/options/options_test", ""),
     ("tests/stops/stops_test", "-*NoDisplay*:*PictureNameWithoutPng*"),
 ]
 # The default run takes a representative part of the slow simulation cases.
