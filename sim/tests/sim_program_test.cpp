@@ -23,12 +23,7 @@ using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::ScratchDir;
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::readFile;
 
 const std::string kWorkedInput = readFile(EXAMPLES_DIR "/dan.txt");
 

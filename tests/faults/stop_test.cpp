@@ -28,6 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::readFile;
 using testsupport::ScratchDir;
 
 constexpr int kParallelRuns = 6;
@@ -103,18 +104,6 @@ bool stoppedBeforeItBegan(int status, const StopCase& c, const std::string& writ
   return WIFSIGNALED(status) && WTERMSIG(status) == c.signal && written.empty();
 }
 
-std::string readAll(const fs::path& path) {
-  std::string bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return bytes;
-  char chunk[65536];
-  ssize_t n;
-  while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  ::close(fd);
-  return bytes;
-}
-
 class StopTest : public testing::TestWithParam<StopCase> {};
 
 TEST_P(StopTest, ASimulationStoppedAtRandomKeepsWhatItWrote) {
@@ -158,7 +147,7 @@ TEST_P(StopTest, ASimulationStoppedAtRandomKeepsWhatItWrote) {
     for (int i = 0; i < batch; ++i) {
       const int status = waitFor(pids[i]);
       const fs::path result = dirs[i]->path() / "rez22.txt";
-      const std::string got = readAll(result);
+      const std::string got = readFile(result);
       const std::string where = std::string(c.name) + " after " + std::to_string(delays[i]) +
                                 " us: " + std::to_string(got.size()) + " bytes";
       ASSERT_TRUE(finished(status) || endedAsStop(status, c) ||
@@ -256,7 +245,7 @@ TEST_P(StopTest, APictureStoppedAtRandomLeavesNoTemporary) {
   const StopCase& c = GetParam();
   ScratchDir whole;
   for (const char* name : {"D.txt", "D2.txt", "V1.txt", "V2.txt"}) {
-    whole.write(name, readAll(fs::path(EXAMPLES_PLOT_DIR) / name));
+    whole.write(name, readFile(fs::path(EXAMPLES_PLOT_DIR) / name));
   }
   const std::vector<std::string> arguments = {"--png", "plot.png", "--scale", "8"};
   const auto began = std::chrono::steady_clock::now();

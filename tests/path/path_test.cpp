@@ -93,12 +93,7 @@ TEST_P(PathTest, FromARunToItsPictureAndFits) {
 INSTANTIATE_TEST_SUITE_P(Simulations, PathTest, testing::ValuesIn(kPathCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::readFile;
 
 // examples/plot is the example run carried over by vibextract with no options, and the
 // README's picture is curveplot's picture of it.

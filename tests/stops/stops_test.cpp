@@ -21,12 +21,7 @@ using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::ScratchDir;
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::readFile;
 
 const std::string kPlotD = readFile(EXAMPLES_DIR "/plot/D.txt");
 const std::string kPlotD2 = readFile(EXAMPLES_DIR "/plot/D2.txt");

@@ -42,6 +42,13 @@ void ScratchDir::write(const std::string& name, const std::string& bytes) const 
   if (!out) throw std::runtime_error("cannot write " + name);
 }
 
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::optional<std::string> ScratchDir::read(const std::string& name) const {
   std::ifstream in(path_ / name, std::ios::binary);
   if (!in) return std::nullopt;

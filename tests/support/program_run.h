@@ -14,6 +14,9 @@
 
 namespace testsupport {
 
+// The whole of a file as bytes; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class ScratchDir {
  public:

@@ -23,12 +23,7 @@ using testsupport::ScratchDir;
 
 const char* const kOutputs[] = {"D.txt", "D2.txt", "V1.txt", "V2.txt", "danV1.txt", "danV2.txt"};
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::readFile;
 
 RunResult simulate(const ScratchDir& dir, const std::string& program) {
   return testsupport::runProgram(testsupport::programPath(program), dir.path());
