@@ -103,17 +103,19 @@ std::string_view programName();
 // Writes "Runtime error NNN at SSSS:OOOO." (CR LF) on standard output and ends the run
 // with the code as exit code. SSSS numbers the source file, OOOO is the line. Before it,
 // the explanation on standard error: `why`, else the innermost Explaining.
-[[noreturn]] void faultStop(Fault code, SourcePlace where = SourcePlace::current());
-[[noreturn]] void faultStop(Fault code, const Explain& why,
-                            SourcePlace where = SourcePlace::current());
+[[noreturn, gnu::cold, gnu::noinline]] void faultStop(Fault code,
+                                                      SourcePlace where = SourcePlace::current());
+[[noreturn, gnu::cold, gnu::noinline]] void faultStop(Fault code, const Explain& why,
+                                                      SourcePlace where = SourcePlace::current());
 
 // A stop that the program explains: the line "<program>: <why>" on standard error, then
 // the fault stop of `code`.
-[[noreturn]] void refuse(Fault code, std::string_view why,
-                         SourcePlace where = SourcePlace::current());
+[[noreturn, gnu::cold, gnu::noinline]] void refuse(Fault code, std::string_view why,
+                                                   SourcePlace where = SourcePlace::current());
 // The same in the name of `program`, for a part that several programs share.
-[[noreturn]] void refuseRun(std::string_view program, std::string_view why, Fault code,
-                            SourcePlace where = SourcePlace::current());
+[[noreturn, gnu::cold, gnu::noinline]] void refuseRun(std::string_view program,
+                                                      std::string_view why, Fault code,
+                                                      SourcePlace where = SourcePlace::current());
 
 // The explanation of the innermost Explaining for `code` on standard error, if there is
 // one: for an end of the run that has no message line (the end of standard input while a

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ clang cmake ninja-build pkg-config
+  g++ clang cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
   libsdl2-dev libx11-dev libpng-dev hershey-fonts-data
   xvfb x11-apps x11-utils imagemagick xdotool
@@ -47,3 +47,8 @@ if [ -z "$clang_major" ]; then
   exit 1
 fi
 install_missing "libclang-rt-${clang_major}-dev"
+
+# The font cache made once here, so that no run of a figure's test has to write it.
+if command -v fc-cache >/dev/null 2>&1; then
+  fc-cache >/dev/null 2>&1 || true
+fi
