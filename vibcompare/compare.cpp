@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/console.h"
 #include "study/numbertext.h"
 
 namespace vibcompare {
@@ -23,6 +24,7 @@ std::vector<SimState> runTable(StepRule rule, const SimConstants& sim, const Sim
     next.V1 = step.V1;
     next.y2 = step.y2;
     next.V2 = step.V2;
+    platform::pollBreak();  // the page's Stop reaches a long run here
   }
   rows.pop_back();  // row n+2
   return rows;
