@@ -480,7 +480,8 @@ std::string report(const Settings& settings, const Study& study) {
                    ", n = " + std::to_string(study.input.n));
   addLine(out, "constants, as the runs hold them (exactly): m1 = " + numberText(m.m1) +
                    " kg, m2 = " + numberText(m.m2) + " kg, k1 = " + numberText(m.k1) +
-                   " N/m, k2 = " + numberText(m.k2) + " N/m, Tmax = " + numberText(m.Tmax) + " s");
+                   " N/m, k2 = " + numberText(m.k2) + " N/m, g = " + numberText(m.g) +
+                   " m/s^2, Tmax = " + numberText(m.Tmax) + " s");
   addLine(out, "");
   reportUndamped(out, m);
   addLine(out, "");
