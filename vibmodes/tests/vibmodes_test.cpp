@@ -121,7 +121,8 @@ TEST(FrequencyResponse, CsvFormAndRows) {
   for (const char* omega : {"6.180339887502546", "16.180339887508367", "10"}) {
     EXPECT_EQ(std::count(omegas.begin(), omegas.end(), omega), 1) << omega;
   }
-  // At omega = 10, k1 - omega^2 m1 is 0: y1's amplitude does not depend on the damping.
+  // At omega = 10, k1 - omega^2 m1 and k2 - omega^2 m2 are 0: y1's amplitude does not
+  // depend on the damping.
   std::vector<std::string> atTen;
   for (const std::string& line : *lines) {
     if (line.find(",10,") != std::string::npos) atTen.push_back(split(line)[2]);
