@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "sim/simulation.h"
+#include "sim/model.h"
 
 namespace vibcompare {
 
