@@ -39,7 +39,7 @@ struct InputSource {
 struct SimInput {
   Real6 m1, m2, d1, d2, y10, y20, V10, V20;
   std::int16_t n;
-  InputSource source;
+  InputSource source{};  // filled by the reader
 };
 
 // What a step rule gives for row i+1; the driver sets t itself.
