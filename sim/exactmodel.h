@@ -4,7 +4,7 @@
 #pragma once
 
 #include "numtext/exactdouble.h"
-#include "sim/simulation.h"
+#include "sim/model.h"
 
 namespace simulation {
 

@@ -27,8 +27,9 @@
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
 #include "platform/console.h"
+#include "sim/daninput.h"
 #include "sim/exactmodel.h"
-#include "sim/simulation.h"
+#include "sim/model.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
 #include "study/numbertext.h"
@@ -43,7 +44,6 @@ using numtext::convertIntegerToken;
 using numtext::convertRealToken;
 using numtext::Fault;
 using numtext::faultCauseText;
-using numtext::FileBlocks;
 using numtext::finishRun;
 using numtext::inputFileWords;
 using numtext::ioCheck;
@@ -81,9 +81,9 @@ constexpr int kMostOmegas = 1000000;
 constexpr Fault kBadOption = Fault::badNumber;
 
 constexpr numtext::OptionSpec kOptions[] = {
-    {"--damping", ValueKind::text, "F[,F...]", true,
+    {"--damping", ValueKind::text, "F[,F...]", false,
      "the damping factors (positive; default 2,0.5,1, the three programs')"},
-    {"--rules", ValueKind::text, "R[,R...]", true,
+    {"--rules", ValueKind::text, "R[,R...]", false,
      "the step rules: euler heun rk4 symplectic newmark newmark-linear\n"
      "(default all)"},
     {"--frf", ValueKind::outputFile, "FILE", false,
@@ -254,27 +254,6 @@ Settings readSettings(int argc, char** argv) {
 
 // --- The input ------------------------------------------------------------------------
 
-// The ninth number of the file as it is written (none after a Ctrl-Z or when it is missing).
-std::optional<std::string> writtenSteps(const std::string& file) {
-  FileBlocks in(file);
-  std::vector<std::string> tokens;
-  std::string token;
-  for (std::string_view block = in.next(); !block.empty() && tokens.size() < 9; block = in.next()) {
-    for (const char ch : block) {
-      if (ch == '\x1a' || tokens.size() == 9)
-        return tokens.size() == 9 ? std::optional(tokens[8]) : std::nullopt;
-      if (static_cast<unsigned char>(ch) > 32) {
-        token += ch;
-      } else if (!token.empty()) {
-        tokens.push_back(token);
-        token.clear();
-      }
-    }
-  }
-  if (!token.empty() && tokens.size() < 9) tokens.push_back(token);
-  return tokens.size() == 9 ? std::optional(tokens[8]) : std::nullopt;
-}
-
 // Read in one statement by the simulations' own reader, so that a bad number stops the run
 // with the very words and message line the simulations give for the file; n outside 1 to
 // 32767 is refused in the words the simulations warn with.
@@ -288,13 +267,16 @@ SimInput readDanFile(const std::string& file) {
   const SimInput input = readInput(dan);
   closeFile(dan);
   ioCheck([&](Fault code) { return inputFileWords(file, code, "m1 m2 d1 d2 y10 y20 V10 V20 n"); });
-  const std::optional<std::string> written = writtenSteps(file);
-  const std::optional<std::int32_t> value = written ? convertIntegerToken(*written) : std::nullopt;
-  if (!written || !value || *value != input.n || input.n < 1) {
-    std::string words =
-        "n is " + (written ? quotedToken(*written) : std::string("missing")) + " in " + file;
-    if (written && !(value && *value == input.n))
+  // n as the reading saw it written: 1 to 32767, and the same number in 16 bits.
+  const std::string& written = input.source.nText;
+  const std::optional<std::int32_t> value = convertIntegerToken(written);
+  if (input.source.count < 9 || !value || *value != input.n || input.n < 1) {
+    std::string words = "n is " +
+                        (input.source.count < 9 ? std::string("missing") : quotedToken(written)) +
+                        " in " + file;
+    if (input.source.count == 9 && !(value && *value == input.n)) {
       words += ", kept in 16 bits as " + std::to_string(input.n);
+    }
     refuse(kBadOption, words + " (n is the number of steps, 1 to 32767)");
   }
   return input;
