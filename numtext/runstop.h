@@ -139,7 +139,8 @@ bool runCatching(Fault code, void (*body)(const void*), const void* context, Sou
 // The same for a callable: catchingFault(Fault::overflow, [&] { ... }, where).
 template <class F>
 bool catchingFault(Fault code, const F& body, SourcePlace& where) {
-  return runCatching(code, [](const void* f) { (*static_cast<const F*>(f))(); }, &body, where);
+  return runCatching(
+      code, [](const void* f) { (*static_cast<const F*>(f))(); }, &body, where);
 }
 
 // The normal end: exit code 0, no message.

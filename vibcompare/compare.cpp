@@ -67,10 +67,9 @@ Table runTable(const Rule& rule, const SimConstants& sim, const SimInput& input,
   const auto steps = [&] {
     for (; i <= n + 1; ++i) {
       const SimState& r = rows.back();
-      const SimConstants& constants =
-          pulse == Pulse::programs                    ? sim
-          : exactDouble(r.t) + h / 2 < halfTmax ? forceOn
-                                                      : forceOff;
+      const SimConstants& constants = pulse == Pulse::programs              ? sim
+                                      : exactDouble(r.t) + h / 2 < halfTmax ? forceOn
+                                                                            : forceOff;
       SimState next;
       next.t = r.t + sim.h;
       const StepResult step = rule.step(r, constants);
@@ -90,8 +89,7 @@ Table runTable(const Rule& rule, const SimConstants& sim, const SimInput& input,
   if (!numtext::catchingFault(Fault::overflow, steps, where)) {
     table.blowup = Blowup{i, exactDouble(rows.back().t), true};
   }
-  table.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  table.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (rows.size() > static_cast<std::size_t>(n) + 1) rows.pop_back();  // row n+2
   return table;
 }
@@ -173,8 +171,7 @@ std::optional<double> pairOrder(double error, double errorAtTwice) {
   return std::log2(error / errorAtTwice);
 }
 
-std::optional<FittedOrder> fittedOrder(
-    const std::vector<std::pair<std::int32_t, double>>& errors) {
+std::optional<FittedOrder> fittedOrder(const std::vector<std::pair<std::int32_t, double>>& errors) {
   std::vector<std::pair<double, double>> points;  // log n, log error
   for (const auto& [n, error] : errors) {
     if (n >= 1 && error > 0 && std::isfinite(error)) {

@@ -36,8 +36,8 @@ struct Series {
 };
 
 struct Comparison {
-  std::vector<std::int32_t> counts;  // the file's n, then the other counts, increasing
-  std::vector<RunSummary> runs;      // by count, then in the order of the runs given
+  std::vector<std::int32_t> counts;               // the file's n, then the other counts, increasing
+  std::vector<RunSummary> runs;                   // by count, then in the order of the runs given
   std::map<std::string, SimConstants> constants;  // by damping text, at the file's n
   std::vector<Series> series;                     // the runs at the file's n, then the exact
   double halfTmax = 0;

@@ -114,8 +114,9 @@ class SpanEnergy {
   Vector span(const Vector& z, double d, Energy& sum) {
     auto found = forms_.find(d);
     if (found == forms_.end()) {
-      found = forms_.emplace(d, Forms{integralForm(a_, force_, d), integralForm(a_, damper_, d),
-                                      expOf(a_, d)})
+      found = forms_
+                  .emplace(d, Forms{integralForm(a_, force_, d), integralForm(a_, damper_, d),
+                                    expOf(a_, d)})
                   .first;
     }
     const Forms& f = found->second;
@@ -170,8 +171,7 @@ std::vector<State> exactMotion(const Model& model, const std::vector<double>& ti
 
 double energyOf(const Model& m, const State& s) {
   const double spring1 = s.y1 - s.y2;
-  return (m.m1 * s.V1 * s.V1 + m.m2 * s.V2 * s.V2 + m.k1 * spring1 * spring1 +
-          m.k2 * s.y2 * s.y2) /
+  return (m.m1 * s.V1 * s.V1 + m.m2 * s.V2 * s.V2 + m.k1 * spring1 * spring1 + m.k2 * s.y2 * s.y2) /
          2;
 }
 

@@ -54,8 +54,8 @@ void markSwitch(Panel& panel, double halfTmax) {
     }
   }
   if (!(low <= high)) return;
-  panel.curves.push_back(Curve{"Tmax / 2", {halfTmax, halfTmax}, {low, high}, kGrey,
-                               LineStyle::dotted});
+  panel.curves.push_back(
+      Curve{"Tmax / 2", {halfTmax, halfTmax}, {low, high}, kGrey, LineStyle::dotted});
 }
 
 // A time panel: each run, then each run's exact motion dashed on top in its colour.
@@ -70,7 +70,8 @@ Panel timePanel(const Settings& settings, const Comparison& c, Quantity q, std::
           Curve{s.asked->text + " (unstable, left out)", {}, {}, colour, LineStyle::solid});
       continue;
     }
-    panel.curves.push_back(Curve{curveName(*s.asked), s.t, valuesOf(s, q), colour, LineStyle::solid});
+    panel.curves.push_back(
+        Curve{curveName(*s.asked), s.t, valuesOf(s, q), colour, LineStyle::solid});
   }
   if (q != Quantity::error) {
     std::vector<std::string> labelled;
@@ -92,12 +93,12 @@ Panel timePanel(const Settings& settings, const Comparison& c, Quantity q, std::
 // The largest |error of y1| of each run against its count or its evaluations, with a line
 // of the rule's order through the run's first point.
 Panel countPanel(const Settings& settings, const Comparison& c, bool byEvaluations) {
-  Panel panel{byEvaluations ? "work and precision: largest |error of y1| against the evaluations"
-                            : "largest |error of y1| against n",
-              {byEvaluations ? "evaluations of the right-hand side" : "n (steps)",
-               AxisScale::logarithmic},
-              {"largest |y1 - exact y1| (m)", AxisScale::logarithmic},
-              {}};
+  Panel panel{
+      byEvaluations ? "work and precision: largest |error of y1| against the evaluations"
+                    : "largest |error of y1| against n",
+      {byEvaluations ? "evaluations of the right-hand side" : "n (steps)", AxisScale::logarithmic},
+      {"largest |y1 - exact y1| (m)", AxisScale::logarithmic},
+      {}};
   std::vector<const Rule*> referenced;
   for (const RunSpec& asked : settings.runs) {
     const study::Colour colour = runColour(settings, &asked);
@@ -117,7 +118,10 @@ Panel countPanel(const Settings& settings, const Comparison& c, bool byEvaluatio
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return curve.x[a] < curve.x[b]; });
-    Curve sorted{curve.label + (blewUp ? " (unstable counts left out)" : ""), {}, {}, colour,
+    Curve sorted{curve.label + (blewUp ? " (unstable counts left out)" : ""),
+                 {},
+                 {},
+                 colour,
                  LineStyle::solid};
     for (std::size_t i : order) {
       sorted.x.push_back(curve.x[i]);
@@ -152,7 +156,8 @@ study::Figure figureOf(const Settings& settings, const SimInput& input, const Co
                                     "|y1 - exact y1| (m)", AxisScale::logarithmic));
   figure.panels.push_back(timePanel(settings, c, Quantity::E,
                                     "energy E = kinetic + spring, of the runs and of the exact "
-                                    "motion (dashed)" + atN,
+                                    "motion (dashed)" +
+                                        atN,
                                     "E (J)", AxisScale::linear));
   if (c.counts.size() >= 2) {
     figure.panels.push_back(countPanel(settings, c, false));

@@ -28,7 +28,6 @@
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
 #include "platform/console.h"
-#include "platform/wholefile.h"
 #include "sim/simulation.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
@@ -81,11 +80,6 @@ using vibcompare::TargetResult;
 constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
 constexpr std::string_view kVersion = VIB_VERSION;
 
-constexpr std::string_view kUsages[] = {
-    "[--run RULE:FACTOR]... [--steps N[,N...]] [--pulse programs|steps]\n"
-    "                  [--target PERCENT] [--csv FILE] [--errors FILE] [--energy FILE]\n"
-    "                  [--png FILE] [--svg FILE] [--pdf FILE] [DAN_FILE]"};
-
 std::string helpText() {
   std::string rules;
   for (const vibcompare::Rule& rule : vibcompare::rules()) rules += " " + std::string(rule.name);
@@ -95,24 +89,14 @@ std::string helpText() {
          "table with the exact motion of the same linear model.\n"
          "Rules:" +
          rules +
-         ". Default runs: heun:2 heun:0.5 euler:1,\n"
-         "which give the tables of vibheun2, vibheun05 and vibeuler1 to the bit.\n"
-         "--steps runs every rule also at these step counts (1 to 32767).\n"
-         "--pulse steps decides the force's switch at Tmax / 2 once per step, so that every\n"
-         "step lies on one side of it (for even n); programs (the default) as they do.\n"
-         "--target PERCENT finds for each run by bisection the smallest n whose largest\n"
-         "error of y1, y2, V1 and V2 is at most PERCENT % of the exact motion's largest\n"
-         "value (it assumes that the error falls as n grows).\n"
+         ".\nDefault runs: heun:2 heun:0.5 euler:1, the tables of vibheun2, vibheun05 and\n"
+         "vibeuler1 to the bit.\n"
          "Prints the constants; per run and count the largest, rms and final error of y1,\n"
          "y2, V1, V2, the evaluations of the model and the time; the observed orders where n\n"
-         "and 2n are run and the order fitted over all counts; the runs that blew up (left\n"
-         "out of the orders and the figure; the others go on).\n"
-         "--csv FILE: every table row of the runs and of the exact motion (CR LF lines).\n"
-         "--errors FILE: the errors, cost and state of every run (CR LF lines).\n"
-         "--energy FILE: E, the work W of the force, the energy D of the damper and the\n"
-         "balance E + D - W - E(0) of every row (CR LF lines).\n"
-         "--png, --svg, --pdf FILE: the figure: y1, its error and E against t, the largest\n"
-         "error against n and against the evaluations.\n"
+         "and 2n are run and the order fitted over all counts; the runs that blew up (past\n"
+         "1e6 times the exact motion's largest value, or the largest real: left out of the\n"
+         "orders and the figure, the other runs go on); the target search.\n"
+         "Options also take the form --csv=FILE; -- ends the options.\n"
          "Exit code 0; 2 for a missing file, 106 for a bad option or number; a fault code\n"
          "after a \"Runtime error\" line, with the cause on standard error.\n";
 }
@@ -127,23 +111,6 @@ const char* activity = "starting";
 
 void outOfMemory() {
   refuse(Fault::notEnoughMemory, std::string("out of memory while ") + activity);
-}
-
-// An output that cannot be created is refused before anything runs (nothing is left).
-void checkWritable(const std::string& option, const std::string& file) {
-  platform::WholeFile probe;
-  const Fault fault = probe.begin(file);
-  if (fault != Fault::none) {
-    refuse(fault, option + ": cannot write " + file + ": " + faultCauseText(fault));
-  }
-  probe.abandon();
-}
-
-void checkOutputs(const Settings& settings) {
-  if (settings.csv) checkWritable("--csv", *settings.csv);
-  if (settings.errors) checkWritable("--errors", *settings.errors);
-  if (settings.energy) checkWritable("--energy", *settings.energy);
-  for (const FigureRequest& f : settings.figures) checkWritable(f.option, f.file);
 }
 
 // --- The input ------------------------------------------------------------------------
@@ -225,7 +192,7 @@ struct FactorMotion {
   SimConstants sim;
   Model model;
   std::vector<State> states;
-  std::vector<Energy> energy;      // when asked for
+  std::vector<Energy> energy;     // when asked for
   std::array<double, 4> limit{};  // a run beyond it has blown up: 1e6 times the peak
 };
 
@@ -330,16 +297,18 @@ void compareAtCount(const Settings& settings, const SimInput& input, std::int32_
     const vibcompare::Table table =
         vibcompare::runTable(*asked.rule, m.sim, atCount, settings.pulse, m.limit);
     const std::vector<State> run = statesOf(table.rows);
-    RunSummary summary{&asked, n, m.sim, vibcompare::errorsOf(table.rows, m.states),
-                       table.blowup, std::nullopt, table.seconds,
-                       std::int64_t{n} * asked.rule->stages};
+    RunSummary summary{&asked,        n,
+                       m.sim,         vibcompare::errorsOf(table.rows, m.states),
+                       table.blowup,  std::nullopt,
+                       table.seconds, std::int64_t{n} * asked.rule->stages};
     if (table.blowup) summary.stableFrom = stableFrom(*asked.rule, m.sim);
     std::vector<Energy> energy;
     if (energies) energy = vibcompare::runEnergy(table.rows, m.model, settings.pulse);
     activity = "writing the rows";
     const std::string rule = ruleText(asked);
     if (files.rows) writeRows(*files.rows, asked.text, rule, asked.dampingText, n, times, run);
-    if (files.energy) writeEnergy(*files.energy, asked.text, rule, asked.dampingText, n, times, energy);
+    if (files.energy)
+      writeEnergy(*files.energy, asked.text, rule, asked.dampingText, n, times, energy);
     if (figureCount) {
       c.series.push_back(seriesOf(asked, times, run, m, energy, table.blowup.has_value()));
     }
@@ -347,8 +316,10 @@ void compareAtCount(const Settings& settings, const SimInput& input, std::int32_
   }
   for (const FactorMotion& m : motions) {
     const std::string& damping = m.first->dampingText;
-    if (files.rows) writeRows(*files.rows, "exact:" + damping, "exact", damping, n, times, m.states);
-    if (files.energy) writeEnergy(*files.energy, "exact:" + damping, "exact", damping, n, times, m.energy);
+    if (files.rows)
+      writeRows(*files.rows, "exact:" + damping, "exact", damping, n, times, m.states);
+    if (files.energy)
+      writeEnergy(*files.energy, "exact:" + damping, "exact", damping, n, times, m.energy);
     if (figureCount) {
       Series s{nullptr, damping, times, {}, {}, {}, false};
       for (std::size_t i = 0; i < m.states.size(); ++i) {
@@ -480,11 +451,12 @@ void writeReport(const Settings& settings, const SimInput& input, const Comparis
 int main(int argc, char** argv) {
   startRun();
   std::set_new_handler(outOfMemory);
-  answerStandardOptions(argc, argv, {kProgram, kVersion, kUsages, helpText});
+  const numtext::ProgramIdentity identity{
+      kProgram, kVersion, {}, helpText, &vibcompare::optionTable()};
+  answerStandardOptions(argc, argv, identity);
 
-  // 1. Every option, and every output's folder, before anything runs.
-  const Settings settings = vibcompare::readSettings(kProgram, argc, argv);
-  checkOutputs(settings);
+  // 1. Every option, and every output, before anything runs.
+  const Settings settings = vibcompare::readSettings(identity, argc, argv);
 
   // 2. The input, as the simulations read it; n from 1 to 32767 as written.
   activity = "reading the input";

@@ -82,10 +82,13 @@ void pulseSection(std::string& out, const Settings& settings, const Comparison& 
   addLine(out, "");
   const std::string half = numberText(c.halfTmax) + " s";
   if (settings.pulse == Pulse::steps) {
-    addLine(out, "the force is switched once per step (--pulse steps): on for a step whose "
-                 "middle lies before Tmax / 2 = " + half + ",");
-    addLine(out, "off for the others, so that with an even n every step lies on one side of "
-                 "the switch; the exact motion switches at Tmax / 2");
+    addLine(out,
+            "the force is switched once per step (--pulse steps): on for a step whose "
+            "middle lies before Tmax / 2 = " +
+                half + ",");
+    addLine(out,
+            "off for the others, so that with an even n every step lies on one side of "
+            "the switch; the exact motion switches at Tmax / 2");
     return;
   }
   addLine(out, "the force switches off at Tmax / 2 = " + half +
@@ -95,8 +98,9 @@ void pulseSection(std::string& out, const Settings& settings, const Comparison& 
     addLine(out, "  the switch costs no order");
     return;
   }
-  addLine(out, "  the step that meets the switch errs by about h times that force, so the orders "
-               "of rules above 1 fall toward 1");
+  addLine(out,
+          "  the step that meets the switch errs by about h times that force, so the orders "
+          "of rules above 1 fall toward 1");
   addLine(out, "  as n grows (--pulse steps puts every step on one side of the switch)");
 }
 
@@ -148,8 +152,9 @@ void rmsSection(std::string& out, const Settings& settings, const Comparison& c)
 void costSection(std::string& out, const Settings& settings, const Comparison& c) {
   const std::size_t width = runWidth(settings);
   addLine(out, "");
-  addLine(out, "cost: evaluations of the model's right-hand side (n times the rule's stages) "
-               "and the time of the steps:");
+  addLine(out,
+          "cost: evaluations of the model's right-hand side (n times the rule's stages) "
+          "and the time of the steps:");
   addLine(out, padded("run", width) + padded("n", 7) + padded("evaluations", 13) + "time (ms)");
   for (const RunSummary& run : c.runs) {
     addLine(out, padded(run.asked->text, width) + padded(std::to_string(run.n), 7) +
@@ -162,13 +167,14 @@ void blowupSection(std::string& out, const Comparison& c) {
   std::string lines;
   for (const RunSummary& run : c.runs) {
     if (!run.blowup) continue;
-    lines += "  " + run.asked->text + " n=" + std::to_string(run.n) + ": " + blowupText(run) +
-             "\r\n";
+    lines +=
+        "  " + run.asked->text + " n=" + std::to_string(run.n) + ": " + blowupText(run) + "\r\n";
   }
   if (lines.empty()) return;
   addLine(out, "");
-  addLine(out, "runs that blew up (beyond 1e6 times the exact motion's largest |value|, or "
-               "beyond the largest real), left out of the orders and the figure:");
+  addLine(out,
+          "runs that blew up (beyond 1e6 times the exact motion's largest |value|, or "
+          "beyond the largest real), left out of the orders and the figure:");
   out += lines;
 }
 
@@ -224,13 +230,15 @@ void fittedSection(std::string& out, const Settings& settings, const Comparison&
       }
       line += q < 3 ? padded(field, 18) : field;
     }
-    if (any) lines += padded(asked.text, width) + padded(std::to_string(counts), 8) +
-                      line.substr(width) + "\r\n";
+    if (any)
+      lines += padded(asked.text, width) + padded(std::to_string(counts), 8) + line.substr(width) +
+               "\r\n";
   }
   if (lines.empty()) return;
   addLine(out, "");
-  addLine(out, "order fitted over the step counts: -slope of log e against log n, +- its "
-               "standard error (expected: Euler 1, symplectic 1, Heun 2, Newmark 2, RK4 4):");
+  addLine(out,
+          "order fitted over the step counts: -slope of log e against log n, +- its "
+          "standard error (expected: Euler 1, symplectic 1, Heun 2, Newmark 2, RK4 4):");
   addLine(out, padded("run", width) + padded("counts", 8) + padded("y1", 18) + padded("y2", 18) +
                    padded("V1", 18) + "V2");
   out += lines;
@@ -254,8 +262,8 @@ void targetSection(std::string& out, const Settings& settings,
 }  // namespace
 
 std::string blowupText(const RunSummary& run) {
-  std::string text = "unstable from step " + std::to_string(run.blowup->step) + " (t = " +
-                     printed("%.3f", run.blowup->t) + " s)";
+  std::string text = "unstable from step " + std::to_string(run.blowup->step) +
+                     " (t = " + printed("%.3f", run.blowup->t) + " s)";
   if (run.stableFrom) text += "; stable from n = " + std::to_string(*run.stableFrom);
   return text;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "numtext/options.h"
 #include "numtext/plainwords.h"
 #include "numtext/runstop.h"
 #include "numtext/tokens.h"
@@ -22,37 +23,40 @@ using study::exactDouble;
 using study::numberText;
 
 constexpr Fault kBadOption = Fault::badNumber;
-constexpr Fault kNoFileNamed = Fault::fileNotFound;
 
-// What an option's value is.
-enum class Kind { run, steps, file, figure, pulse, target };
+using numtext::OptionSpec;
+using numtext::ValueKind;
 
-struct Option {
-  std::string_view name;
-  Kind kind;
-  bool repeatable;
+constexpr OptionSpec kOptions[] = {
+    {"--run", ValueKind::text, "RULE:FACTOR", true,
+     "a run: a step rule and a positive damping factor; repeatable"},
+    {"--steps", ValueKind::text, "N[,N...]", true,
+     "every rule also at these step counts (1 to 32767)"},
+    {"--pulse", ValueKind::text, "programs|steps", false,
+     "where the force's switch at Tmax / 2 is decided: at each\n"
+     "evaluation as the programs do (the default), or once per step"},
+    {"--target", ValueKind::text, "PERCENT", false,
+     "the smallest n of each run whose largest errors are at most\n"
+     "PERCENT % of the exact motion's largest values, by bisection"},
+    {"--csv", ValueKind::outputFile, "FILE", false,
+     "every table row of the runs and of the exact motion (CR LF lines)"},
+    {"--errors", ValueKind::outputFile, "FILE", false,
+     "the errors, cost and state of every run (CR LF lines)"},
+    {"--energy", ValueKind::outputFile, "FILE", false,
+     "E, W, D and the balance E + D - W - E(0) of every row (CR LF lines)"},
+    {"--png", ValueKind::outputFile, "FILE", false,
+     "the figure: y1, its error and E against t, the largest error\n"
+     "against n and against the evaluations"},
+    {"--svg", ValueKind::outputFile, "FILE", false, "the same figure as SVG"},
+    {"--pdf", ValueKind::outputFile, "FILE", false, "the same figure as PDF"},
 };
-
-constexpr Option kOptions[] = {
-    {"--run", Kind::run, true},         {"--steps", Kind::steps, true},
-    {"--csv", Kind::file, false},       {"--errors", Kind::file, false},
-    {"--energy", Kind::file, false},    {"--png", Kind::figure, false},
-    {"--svg", Kind::figure, false},     {"--pdf", Kind::figure, false},
-    {"--pulse", Kind::pulse, false},    {"--target", Kind::target, false},
-};
-
-const Option* optionNamed(std::string_view name) {
-  for (const Option& option : kOptions) {
-    if (option.name == name) return &option;
-  }
-  return nullptr;
-}
+constexpr numtext::OperandSpec kOperands[] = {{"DAN_FILE", ValueKind::inputFile, "", "dan.txt"}};
+constexpr numtext::OptionTable kTable{kOptions, kOperands};
 
 // The state of one reading: the program's name for the refusals.
 struct Reader {
   std::string_view program;
   Settings settings;
-  std::vector<std::string_view> given;  // the options given, for the twice check
 
   [[noreturn]] void refuse(Fault code, const std::string& why) {
     numtext::refuseRun(program, why, code);
@@ -135,86 +139,26 @@ void setTarget(Reader& reader, std::string_view value) {
   reader.settings.targetPercent = exactDouble(*percent);
 }
 
-void setFile(Reader& reader, const Option& option, std::string_view value) {
-  Settings& s = reader.settings;
-  if (value.empty()) reader.refuse(kNoFileNamed, std::string(option.name) + " needs the name of a file");
-  const std::string file(value);
-  if (option.kind == Kind::figure) {
-    s.figures.push_back(
-        FigureRequest{*study::figureFormatOf(option.name), std::string(option.name), file});
-  } else if (option.name == "--csv") {
-    s.csv = file;
-  } else if (option.name == "--errors") {
-    s.errors = file;
-  } else {
-    s.energy = file;
-  }
-}
-
 // One option with its value.
-void apply(Reader& reader, const Option& option, std::string_view value) {
-  if (!option.repeatable) {
-    for (std::string_view name : reader.given) {
-      if (name == option.name) reader.refuse(kBadOption, std::string(option.name) + " is given twice");
-    }
-    reader.given.push_back(option.name);
-  }
-  switch (option.kind) {
-    case Kind::run:
-      reader.settings.runs.push_back(runSpec(reader, value));
-      break;
-    case Kind::steps:
-      addSteps(reader, value);
-      break;
-    case Kind::pulse:
-      setPulse(reader, value);
-      break;
-    case Kind::target:
-      setTarget(reader, value);
-      break;
-    case Kind::file:
-    case Kind::figure:
-      setFile(reader, option, value);
-      break;
-  }
-}
-
-void setDanFile(Reader& reader, std::string_view argument, bool& named) {
-  if (named) {
-    reader.refuse(kBadOption, "one DAN_FILE only: " + quotedText(reader.settings.danFile) +
-                                  " and " + quotedText(argument) + " are named");
-  }
-  reader.settings.danFile = std::string(argument);
-  named = true;
-}
-
-// The arguments in their order: options with their values, and DAN_FILE.
-void readArguments(Reader& reader, int argc, char** argv) {
-  bool namedFile = false;
-  bool optionsEnded = false;
-  for (int a = 1; a < argc; ++a) {
-    const std::string_view argument = argv[a];
-    if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-    } else if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      setDanFile(reader, argument, namedFile);
-    } else {
-      const std::size_t equals = argument.find('=');
-      const Option* option = optionNamed(argument.substr(0, equals));
-      if (option == nullptr) {
-        reader.refuse(kBadOption, "unknown option " + quotedText(argument) + " (see --help)");
-      }
-      if (equals != std::string_view::npos) {
-        apply(reader, *option, argument.substr(equals + 1));
-      } else if (a + 1 < argc) {
-        apply(reader, *option, argv[++a]);
-      } else {
-        const bool isFile = option->kind == Kind::file || option->kind == Kind::figure;
-        reader.refuse(isFile ? kNoFileNamed : kBadOption,
-                      std::string(option->name) +
-                          (isFile ? " needs the name of a file" : " needs a value"));
-      }
-    }
+void apply(Reader& reader, std::string_view name, std::string_view value) {
+  Settings& s = reader.settings;
+  if (name == "--run") {
+    s.runs.push_back(runSpec(reader, value));
+  } else if (name == "--steps") {
+    addSteps(reader, value);
+  } else if (name == "--pulse") {
+    setPulse(reader, value);
+  } else if (name == "--target") {
+    setTarget(reader, value);
+  } else if (name == "--csv") {
+    s.csv = std::string(value);
+  } else if (name == "--errors") {
+    s.errors = std::string(value);
+  } else if (name == "--energy") {
+    s.energy = std::string(value);
+  } else {
+    s.figures.push_back(
+        FigureRequest{*study::figureFormatOf(name), std::string(name), std::string(value)});
   }
 }
 
@@ -241,26 +185,9 @@ void settleRuns(Reader& reader) {
   }
 }
 
-// Every output under its own name, none over the input.
-void checkOutputs(Reader& reader) {
+// The figures need a build that draws them.
+void checkFigures(Reader& reader) {
   const Settings& s = reader.settings;
-  std::vector<std::pair<std::string, std::string>> outputs;
-  if (s.csv) outputs.emplace_back("--csv", *s.csv);
-  if (s.errors) outputs.emplace_back("--errors", *s.errors);
-  if (s.energy) outputs.emplace_back("--energy", *s.energy);
-  for (const FigureRequest& f : s.figures) outputs.emplace_back(f.option, f.file);
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (outputs[i].second == s.danFile) {
-      reader.refuse(kBadOption, outputs[i].first + " " + quotedText(outputs[i].second) +
-                                    " would write over the input file");
-    }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (outputs[i].second == outputs[j].second) {
-        reader.refuse(kBadOption, quotedText(outputs[i].second) + " is named by both " +
-                                      outputs[j].first + " and " + outputs[i].first);
-      }
-    }
-  }
   if (!s.figures.empty() && !study::figuresBuilt()) {
     reader.refuse(Fault::generalFailure, s.figures.front().option +
                                              ": this build draws no figures (--csv, --errors "
@@ -270,20 +197,16 @@ void checkOutputs(Reader& reader) {
 
 }  // namespace
 
-Settings readSettings(std::string_view program, int argc, char** argv) {
-  Reader reader{program, {}, {}};
-  readArguments(reader, argc, argv);
-  settleRuns(reader);
-  checkOutputs(reader);
-  return reader.settings;
-}
+const numtext::OptionTable& optionTable() { return kTable; }
 
-std::string optionHelp() {
-  std::string rulesText;
-  for (const Rule& rule : rules()) rulesText += " " + std::string(rule.name);
-  return "--run RULE:FACTOR: a run (repeatable); RULE is one of" + rulesText +
-         ",\n"
-         "  FACTOR a positive damping factor. Default runs: heun:2 heun:0.5 euler:1.\n";
+Settings readSettings(const numtext::ProgramIdentity& program, int argc, char** argv) {
+  Reader reader{program.name, {}};
+  const numtext::CommandLine line = numtext::readCommandLine(argc, argv, program);
+  reader.settings.danFile = line.operands.front();
+  for (const auto& [name, value] : line.options) apply(reader, name, value.value_or(""));
+  settleRuns(reader);
+  checkFigures(reader);
+  return reader.settings;
 }
 
 }  // namespace vibcompare

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "numtext/options.h"
 #include "study/figure.h"
 #include "vibcompare/compare.h"
 
@@ -33,10 +34,12 @@ struct Settings {
 // The most steps of a run: n is kept in 16 bits.
 constexpr std::int32_t kMostSteps = 32767;
 
-// Every option of `program`'s command line; --name=value is --name value, "--" ends them.
-Settings readSettings(std::string_view program, int argc, char** argv);
+// The options and the operand, for the program's identity (--help lists them).
+const numtext::OptionTable& optionTable();
 
-// The lines of --help that list the options (the rules by name from the table).
-std::string optionHelp();
+// Every option of the command line, read by the table (numtext/options.h refuses the
+// mistakes of the line, an output over the input or another, an output that cannot be
+// made), then the values: the runs, the counts, the pulse, the target.
+Settings readSettings(const numtext::ProgramIdentity& program, int argc, char** argv);
 
 }  // namespace vibcompare
