@@ -1,12 +1,12 @@
 // The step rules beside the programs' Euler and Heun, for comparing them: classical
 // Runge-Kutta, semi-implicit (symplectic) Euler and Newmark's method with gamma = 1/2 and
 // beta = 1/4 (average acceleration) or 1/6 (linear acceleration). Each has the contract of
-// eulerStep (sim/simulation.h): row i+1 from row i and the run constants, in the suite's
+// eulerStep (sim/rules.h): row i+1 from row i and the run constants, in the suite's
 // 6-byte arithmetic, with the right-hand side evaluated by accel1 and accel2, each
 // operation in the order of docs/model.md. A fault stops the run naming its place.
 #pragma once
 
-#include "sim/simulation.h"
+#include "sim/model.h"
 
 namespace simulation {
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "numtext/runstop.h"
-#include "sim/morerules.h"
 #include "study/numbertext.h"
 
 namespace vibcompare {
@@ -16,14 +15,19 @@ using numtext::Real6;
 using study::exactDouble;
 
 const std::vector<Rule>& rules() {
-  static const std::vector<Rule> table = {
-      {"euler", "Euler", 1, 1, simulation::eulerStep},
-      {"heun", "Heun", 2, 2, simulation::heunStep},
-      {"rk4", "RK4", 4, 4, simulation::rk4Step},
-      {"symplectic", "symplectic Euler", 1, 1, simulation::symplecticStep},
-      {"newmark", "Newmark", 2, 2, simulation::newmarkStep},
-      {"newmark-linear", "Newmark linear", 2, 2, simulation::newmarkLinearStep},
-  };
+  // The order each rule's error falls with h, by its name.
+  static const std::vector<Rule> table = [] {
+    constexpr std::pair<std::string_view, int> kOrders[] = {{"euler", 1},   {"heun", 2},
+                                                            {"rk4", 4},     {"symplectic", 1},
+                                                            {"newmark", 2}, {"newmark-linear", 2}};
+    std::vector<Rule> all;
+    for (const simulation::Stepper& s : simulation::kSteppers) {
+      int order = 0;
+      for (const auto& [name, o] : kOrders) order = name == s.name ? o : order;
+      all.push_back(Rule{&s, s.name, s.title, s.stages, order});
+    }
+    return all;
+  }();
   return table;
 }
 
@@ -72,7 +76,7 @@ Table runTable(const Rule& rule, const SimConstants& sim, const SimInput& input,
                                                                             : forceOff;
       SimState next;
       next.t = r.t + sim.h;
-      const StepResult step = rule.step(r, constants);
+      const StepResult step = rule.stepper->step(r, constants);
       next.y1 = step.y1;
       next.V1 = step.V1;
       next.y2 = step.y2;

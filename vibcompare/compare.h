@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "sim/simulation.h"
+#include "sim/model.h"
+#include "sim/steppers.h"
 #include "vibcompare/exact.h"
 
 namespace vibcompare {
@@ -23,17 +24,16 @@ using simulation::SimInput;
 using simulation::SimState;
 using simulation::StepResult;
 
-// A step rule: its name in --run, its name in the texts, the evaluations of the model's
-// right-hand side (accel1 with accel2) in one step, the order of its error in h, the step.
+// A step rule of the table (sim/steppers.h) with the order of its error in h.
 struct Rule {
+  const simulation::Stepper* stepper;
   std::string_view name;
   std::string_view title;
   int stages;
   int order;
-  StepResult (*step)(const SimState&, const SimConstants&);
 };
 
-// The rules in the order --help lists them; nullptr for a name that is none of them.
+// The rules of the table, in its order; nullptr for a name that is none of them.
 const std::vector<Rule>& rules();
 const Rule* ruleNamed(std::string_view name);
 

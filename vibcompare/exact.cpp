@@ -6,8 +6,6 @@
 #include <map>
 #include <unsupported/Eigen/MatrixFunctions>
 
-#include "study/numbertext.h"
-
 namespace vibcompare {
 
 namespace {
@@ -134,14 +132,6 @@ class SpanEnergy {
 };
 
 }  // namespace
-
-Model modelOf(const simulation::SimConstants& sim, const simulation::SimInput& input) {
-  using study::exactDouble;
-  return Model{exactDouble(sim.m1),    exactDouble(sim.m2),    exactDouble(sim.g),
-               exactDouble(sim.k1),    exactDouble(sim.k2),    exactDouble(sim.c),
-               exactDouble(sim.omega), exactDouble(sim.Tmax),  exactDouble(input.y10),
-               exactDouble(input.y20), exactDouble(input.V10), exactDouble(input.V20)};
-}
 
 std::vector<State> exactMotion(const Model& model, const std::vector<double>& times, double step) {
   std::vector<State> out;

@@ -28,7 +28,8 @@
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
 #include "platform/console.h"
-#include "sim/simulation.h"
+#include "sim/daninput.h"
+#include "sim/model.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
 #include "study/numbertext.h"
@@ -173,7 +174,7 @@ void checkModel(const Settings& settings, const SimInput& input) {
   for (const RunSpec& asked : settings.runs) {
     const SimConstants sim = deriveConstants(input, asked.factor);
     const SimState first{Real6(), input.y10, input.y20, input.V10, input.V20};
-    const auto step = [&] { asked.rule->step(first, sim); };
+    const auto step = [&] { asked.rule->stepper->step(first, sim); };
     numtext::SourcePlace where;
     numtext::catchingFault(Fault::overflow, step, where);
   }

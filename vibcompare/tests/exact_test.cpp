@@ -15,7 +15,9 @@
 
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
-#include "sim/simulation.h"
+#include "sim/daninput.h"
+#include "sim/model.h"
+#include "sim/steppers.h"
 #include "study/numbertext.h"
 #include "vibcompare/compare.h"
 
