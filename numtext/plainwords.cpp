@@ -8,6 +8,7 @@
 
 #include "numtext/decimal.h"
 #include "numtext/tokens.h"
+#include "platform/samefile.h"
 
 namespace numtext {
 
@@ -86,6 +87,11 @@ std::string inputFileWords(std::string_view file, Fault code, std::string_view h
 
 std::string outputFileWords(std::string_view file, Fault code, bool created) {
   const std::string name(file);
+  if (!created && code == Fault::badNumber) {
+    if (const std::string input = platform::readFileAt(name); !input.empty()) {
+      return overInputWords(name, input);
+    }
+  }
   if (!created) {
     std::string words =
         "cannot create " + name + " in " + currentFolder() + ": " + faultCauseText(code);
@@ -96,6 +102,11 @@ std::string outputFileWords(std::string_view file, Fault code, bool created) {
   }
   return "cannot write " + name + ": " + faultCauseText(code) +
          "; what was written before the stop stays in it";
+}
+
+std::string overInputWords(std::string_view output, std::string_view input) {
+  return std::string(output) + " is the same file as " + std::string(input) +
+         ", which the run reads; nothing is written over an input";
 }
 
 int lineAt(std::string_view file, std::uint64_t offset) {
@@ -183,7 +194,11 @@ std::string badTokenWords(const BadToken& token) {
 
 std::string badTokenPlace(const BadToken& token) {
   if (token.keyboard) return "";
-  const int line = lineAt(token.file, token.offset);
+  return badTokenPlace(token, lineAt(token.file, token.offset));
+}
+
+std::string badTokenPlace(const BadToken& token, int line) {
+  if (token.keyboard) return "";
   return token.file + (line > 0 ? " line " + std::to_string(line) : "") + ": ";
 }
 

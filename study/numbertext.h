@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "numtext/exactdouble.h"
 #include "numtext/real6.h"
 
 namespace study {
@@ -17,6 +18,6 @@ std::string numberText(double x);
 std::string portableNumberText(double x);
 
 // The value of a 6-byte real, exactly.
-double exactDouble(numtext::Real6 x);
+using numtext::exactDouble;
 
 }  // namespace study
