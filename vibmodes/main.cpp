@@ -33,7 +33,7 @@
 #include "study/csvfile.h"
 #include "study/figure.h"
 #include "study/numbertext.h"
-#include "vibmodes/modes.h"
+#include "sim/modes.h"
 
 namespace {
 
@@ -75,7 +75,6 @@ using vibmodes::UndampedMode;
 
 constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
 constexpr std::string_view kVersion = VIB_VERSION;
-constexpr std::int32_t kMostSteps = vibmodes::kMostSteps;
 constexpr int kMostOmegas = 1000000;
 
 constexpr Fault kBadOption = Fault::badNumber;
