@@ -1,7 +1,7 @@
 // The worker of the page's figures: each message names a job of results.js and its files;
 // the answer carries the job's result, its arrays handed over rather than copied.
 // The zip of a section's files is made here too, by fflate (zipSync, put before this).
-//   page -> worker  { id, job: 'liveFigure' | 'compareFigure' | 'fitFigure' | 'csvRecords' | 'zip',
+//   page -> worker  { id, job: 'liveFigure' | 'compareFigure' | 'fitFigure' | 'modesFigure' | 'csvRecords' | 'zip',
 //                     files: [bytes...] }   (zip: name and bytes, in turn)
 //   worker -> page  { id, result } or { id, problem }
 function zip(...parts) {
@@ -9,7 +9,7 @@ function zip(...parts) {
   for (let i = 0; i < parts.length; i += 2) entries[new TextDecoder().decode(parts[i])] = parts[i + 1];
   return zipSync(entries, { level: 6, mtime: new Date(1980, 0, 1) });
 }
-const JOBS = { liveFigure, compareFigure, fitFigure, csvRecords, zip };
+const JOBS = { liveFigure, compareFigure, fitFigure, modesFigure, csvRecords, zip };
 
 function transferables(value, out = []) {
   if (ArrayBuffer.isView(value)) out.push(value.buffer);

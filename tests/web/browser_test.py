@@ -116,6 +116,18 @@ def native_rendering(files):
     return data[data.index(b"255\n") + 4:]
 
 
+def without_times(csv):
+    """A study program's CSV file without the time its runs took (the field seconds), the
+    one thing that differs from run to run."""
+    lines = csv.split(b"\r\n")
+    header = lines[0].split(b",")
+    if b"seconds" not in header:
+        return csv
+    k = header.index(b"seconds")
+    return b"\r\n".join([lines[0]] + [b",".join(f[:k] + [b""] + f[k + 1:]) if len(f) > k else b",".join(f)
+                                      for f in (line.split(b",") for line in lines[1:])])
+
+
 def read(path):
     with open(path, "rb") as f:
         return f.read()
@@ -662,7 +674,7 @@ class PageCases:
                 code, files = self.native_compare(dan, arguments)
                 self.assertEqual(code, 0)
                 for name in ["compare.csv", "errors.csv"]:
-                    self.assertEqual(self.output("vibcompare", name), files[name])
+                    self.assertEqual(without_times(self.output("vibcompare", name)), without_times(files[name]))
                 table = self.js("""return [...document.querySelectorAll('#vibcompare-errors tbody tr')]
                     .map((tr) => [...tr.cells].map((td) => td.textContent));""")
                 lines = files["errors.csv"].decode().split("\r\n")
@@ -699,7 +711,7 @@ class PageCases:
         self.assertTrue(line.endswith(" 150"), line)
         self.assertEqual(self.by_id("vibcompare-in-dan.txt").get_attribute("value"), line + "\n")
         code, files = self.native_compare((line + "\r\n").encode(), [])
-        self.assertEqual(self.output("vibcompare", "errors.csv"), files["errors.csv"])
+        self.assertEqual(without_times(self.output("vibcompare", "errors.csv")), without_times(files["errors.csv"]))
         self.set_value("live-n-value", "100")
         self.js("arguments[0].dispatchEvent(new Event('input'))", self.by_id("live-n-value"))
 

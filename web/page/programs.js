@@ -11,6 +11,8 @@ const EXTRACTED_FILES = [...PLOT_FILES, 'danV1.txt', 'danV2.txt'];
 export const COMPARE_CSV = 'compare.csv';
 export const ERRORS_CSV = 'errors.csv';
 export const DEFAULT_RUNS = 'heun:2 heun:0.5 euler:1';
+// The frequency response vibmodes writes (--frf).
+export const MODES_CSV = 'frf.csv';
 
 // The roles, in the page's order. A console program's screen is a terminal of 80 columns;
 // a study program writes a stream, its lines shown whole.
@@ -37,6 +39,10 @@ function pageProgram(record) {
   if (name === 'vibcompare') {
     return { name, role: 4, inputs: ['dan.txt'], outputs: [COMPARE_CSV, ERRORS_CSV], compare: true,
       columns: Infinity, what: 'the step rules and damping factors beside the exact motion' };
+  }
+  if (name === 'vibmodes') {
+    return { name, role: 5, inputs: ['dan.txt'], outputs: [MODES_CSV], modes: true, columns: Infinity,
+      what: 'the modes, their damping, each rule\'s stability limit and the frequency response' };
   }
   return null;  // a program the page has no section for
 }

@@ -201,3 +201,20 @@ export function fitFigure(fitCsv, coefficientsCsv) {
       ] },
   ] };
 }
+
+// vibmodes' frequency response (frf.csv): the amplitude of y1 and of y2 against omega, a
+// curve for each damping factor.
+export function modesFigure(frfCsv) {
+  const { count, columns: c } = csvColumns(frfCsv);
+  if (!count) return null;
+  const factors = c.damping.levels || [...new Set(c.damping)].map(String);
+  const panels = ['y1', 'y2'].map((q) => ({ title: `amplitude of ${q} against omega`,
+    x: { label: 'omega, rad/s' }, y: { label: `amplitude of ${q}, m`, log: true }, legend: true,
+    curves: factors.map((factor, k) => {
+      const rows = [];
+      for (let i = 0; i < count; ++i) if (textAt(c.damping, i) === factor) rows.push(i);
+      return { label: `damping x${factor}`, colour: CURVE_COLOURS[k % CURVE_COLOURS.length],
+        xs: Float64Array.from(rows, (i) => c.omega[i]), ys: Float64Array.from(rows, (i) => c[`amp_${q}`][i]) };
+    }) }));
+  return { factors, points: count, panels };
+}

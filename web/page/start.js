@@ -9,6 +9,7 @@ import { sections, buildSection, resetSection, applyFields } from './sections.js
 import { buildLive, liveRun } from './live.js';
 import { buildCompare } from './compare.js';
 import { buildFitQuality } from './fitquality.js';
+import { buildModes } from './modes.js';
 import { savedInputs, forgetInputs, linkRequest } from './store.js';
 import { fileToEditable, bytesOf, putBytes } from './text.js';
 
@@ -66,6 +67,7 @@ async function start() {
     const fitRunner = HELPERS.includes('fitview') ? new ProgramRunner(['fitview']) : null;
     for (const s of Object.values(sections)) {
       if (s.program.compare) buildCompare(s);
+      if (s.program.modes) buildModes(s);
       if (s.program.dialogue && fitRunner) buildFitQuality(s, fitRunner);
       if (s.program.useResult) s.expectedRows = () => rowsOfDan(bytesOf(s.inputs['dan.txt']));
     }
