@@ -1,0 +1,648 @@
+// The module vibsuite: the suite's simulation, its comparison with the exact motion, its fit
+// and its number text, called from Python with the libraries the programs use. Every
+// function converts its arguments first (the GIL held), computes in the suite's code in its
+// turn (callSuite: the GIL released, a fault stop thrown back as a SuiteFault), and then
+// makes its Python objects.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "fit/normalequations.h"
+#include "fitview/fitquality.h"
+#include "numtext/decimal.h"
+#include "numtext/plainwords.h"
+#include "numtext/runstop.h"
+#include "sim/simulation.h"
+#include "study/numbertext.h"
+#include "suitecall.h"
+#include "vibcompare/compare.h"
+#include "vibcompare/exact.h"
+
+namespace py = pybind11;
+
+namespace {
+
+using numtext::Real6;
+using simulation::SimConstants;
+using simulation::SimInput;
+using simulation::SimState;
+using study::exactDouble;
+using vibpy::BadArgument;
+using vibpy::callSuite;
+using vibpy::SuiteFault;
+
+// --- Python objects ---------------------------------------------------------------------
+
+py::array_t<double> arrayOf(const std::vector<double>& values) {
+  py::array_t<double> array(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), array.mutable_data());
+  return array;
+}
+
+// The module's record types (collections.namedtuple, made at import).
+py::object recordType(const char* name) { return py::module_::import("vibsuite").attr(name); }
+
+// A table: t and the four states, as numpy arrays.
+py::object tableOf(const std::vector<double>& t, const std::vector<double>& y1,
+                   const std::vector<double>& y2, const std::vector<double>& V1,
+                   const std::vector<double>& V2) {
+  return recordType("Table")(arrayOf(t), arrayOf(y1), arrayOf(y2), arrayOf(V1), arrayOf(V2));
+}
+
+py::object tableOfRows(const std::vector<SimState>& rows) {
+  std::vector<double> t, y1, y2, V1, V2;
+  for (const SimState& r : rows) {
+    t.push_back(exactDouble(r.t));
+    y1.push_back(exactDouble(r.y1));
+    y2.push_back(exactDouble(r.y2));
+    V1.push_back(exactDouble(r.V1));
+    V2.push_back(exactDouble(r.V2));
+  }
+  return tableOf(t, y1, y2, V1, V2);
+}
+
+// --- The model and its runs -------------------------------------------------------------
+
+// dan read and the constants derived for a damping factor, at dan's n or at `steps`.
+struct ModelRun {
+  SimInput input;
+  SimConstants sim;
+};
+
+ModelRun modelRunOf(const vibpy::DanSource& source, Real6 factor, std::optional<std::int16_t> n) {
+  const vibpy::DanFile file(source);
+  ModelRun m;
+  m.input = vibpy::readDan(file, source);
+  if (n) m.input.n = *n;
+  m.sim = simulation::deriveConstants(m.input, factor);
+  return m;
+}
+
+std::optional<std::int16_t> stepsOf(const py::object& n) {
+  if (n.is_none()) return std::nullopt;
+  return vibpy::stepCountOf(n);
+}
+
+py::dict model(const py::object& dan, const py::object& damping, const py::object& n) {
+  const vibpy::DanSource source = vibpy::danSourceOf(dan);
+  const vibpy::Damping factor = vibpy::dampingOf(damping);
+  const std::optional<std::int16_t> steps = stepsOf(n);
+  const ModelRun m = callSuite([&] { return modelRunOf(source, factor.factor, steps); });
+  const SimInput& in = m.input;
+  const SimConstants& sim = m.sim;
+  py::dict d;
+  const auto put = [&](const char* name, Real6 x) { d[name] = exactDouble(x); };
+  put("m1", in.m1);
+  put("m2", in.m2);
+  put("d1", in.d1);
+  put("d2", in.d2);
+  put("y10", in.y10);
+  put("y20", in.y20);
+  put("V10", in.V10);
+  put("V20", in.V20);
+  d["n"] = static_cast<int>(in.n);
+  put("g", sim.g);
+  put("k1", sim.k1);
+  put("k2", sim.k2);
+  put("omega", sim.omega);
+  put("c", sim.c);
+  put("T1", sim.T1);
+  put("T2", sim.T2);
+  put("Tmax", sim.Tmax);
+  put("h", sim.h);
+  d["damping"] = factor.text;
+  return d;
+}
+
+void requirePulse(const std::string& pulse) {
+  if (pulse != "programs") {
+    throw BadArgument{"the pulse " + numtext::quotedText(pulse) +
+                      " is not one this build knows: \"programs\" (the force on while t < "
+                      "Tmax / 2, as the programs step it)"};
+  }
+}
+
+py::object run(const py::object& dan, const std::string& rule, const py::object& damping,
+               const py::object& n, const std::string& pulse) {
+  const vibpy::DanSource source = vibpy::danSourceOf(dan);
+  const simulation::StepRule stepRule = vibpy::ruleOf(rule);
+  const vibpy::Damping factor = vibpy::dampingOf(damping);
+  const std::optional<std::int16_t> steps = stepsOf(n);
+  requirePulse(pulse);
+  const std::vector<SimState> rows = callSuite([&] {
+    const ModelRun m = modelRunOf(source, factor.factor, steps);
+    return vibcompare::runTable(stepRule, m.sim, m.input);
+  });
+  return tableOfRows(rows);
+}
+
+// Times for the exact motion: finite and in increasing order.
+std::vector<double> timesOf(const py::object& t) {
+  std::vector<double> times;
+  for (py::handle x : py::iterable(t)) {
+    if (!py::isinstance<py::float_>(x) && !py::hasattr(x, "__float__")) {
+      throw py::type_error("t holds " + vibpy::shownValue(x) + ": give times in s");
+    }
+    const double value = py::float_(py::reinterpret_borrow<py::object>(x));
+    if (!std::isfinite(value))
+      throw BadArgument{"t holds " + vibpy::shownValue(x) + ": times are finite"};
+    if (!times.empty() && value < times.back()) {
+      throw BadArgument{"t is not in increasing order: " + study::numberText(value) + " after " +
+                        study::numberText(times.back())};
+    }
+    times.push_back(value);
+  }
+  return times;
+}
+
+py::object exact(const py::object& dan, const py::object& damping, const py::object& t,
+                 const py::object& n) {
+  const vibpy::DanSource source = vibpy::danSourceOf(dan);
+  const vibpy::Damping factor = vibpy::dampingOf(damping);
+  const std::optional<std::int16_t> steps = stepsOf(n);
+  std::optional<std::vector<double>> given;
+  if (!t.is_none()) given = timesOf(t);
+  struct Motion {
+    std::vector<double> times;
+    std::vector<vibcompare::State> states;
+  };
+  const Motion motion = callSuite([&] {
+    const ModelRun m = modelRunOf(source, factor.factor, steps);
+    Motion out;
+    // At the table's own times unless times are given; the grid is the run's step.
+    out.times =
+        given
+            ? *given
+            : vibcompare::timesOf(vibcompare::runTable(simulation::StepRule::heun, m.sim, m.input));
+    out.states = vibcompare::exactMotion(vibcompare::modelOf(m.sim, m.input), out.times,
+                                         exactDouble(m.sim.h));
+    return out;
+  });
+  std::vector<double> y1, y2, V1, V2;
+  for (const vibcompare::State& s : motion.states) {
+    y1.push_back(s.y1);
+    y2.push_back(s.y2);
+    V1.push_back(s.V1);
+    V2.push_back(s.V2);
+  }
+  return tableOf(motion.times, y1, y2, V1, V2);
+}
+
+// --- vibcompare's comparison ---------------------------------------------------------------
+
+// A run of vibcompare's --run: its text ("heun:2"), rule and damping factor.
+struct RunAsked {
+  std::string text;
+  simulation::StepRule rule;
+  vibpy::Damping damping;
+};
+
+RunAsked runAskedOf(py::handle run) {
+  const std::string text = py::str(run);
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) {
+    throw BadArgument{"run " + numtext::quotedText(text) + ": give RULE:FACTOR, such as heun:2"};
+  }
+  RunAsked asked{text, vibpy::ruleOf(text.substr(0, colon)),
+                 vibpy::dampingOf(py::str(text.substr(colon + 1)))};
+  return asked;
+}
+
+// One run at one step count, and the exact motion of each factor at each count.
+struct RunDone {
+  const RunAsked* asked;
+  std::int32_t n;
+  std::vector<SimState> rows;
+  std::size_t exact;
+  vibcompare::Errors errors;
+};
+struct ExactDone {
+  const RunAsked* first;  // the first run with the factor: its damping text
+  std::int32_t n;
+  std::vector<double> times;
+  std::vector<vibcompare::State> states;
+};
+struct Compared {
+  std::vector<RunDone> runs;  // by count (dan's n first, then the others increasing)
+  std::vector<ExactDone> exact;
+};
+
+// vibcompare's runs: every run at dan's n and at each count, the exact motion of each
+// damping factor at a count's times once, the errors; a pending Ctrl-C is answered
+// between runs.
+Compared compareRuns(const SimInput& input, const std::vector<RunAsked>& runs,
+                     std::vector<std::int32_t> steps) {
+  std::vector<std::int32_t> counts{input.n};
+  std::sort(steps.begin(), steps.end());
+  for (const std::int32_t n : steps) {
+    if (std::find(counts.begin(), counts.end(), n) == counts.end()) counts.push_back(n);
+  }
+  Compared c;
+  for (const std::int32_t n : counts) {
+    SimInput atCount = input;
+    atCount.n = static_cast<std::int16_t>(n);
+    for (const RunAsked& asked : runs) {
+      const SimConstants sim = simulation::deriveConstants(atCount, asked.damping.factor);
+      RunDone run{&asked, n, vibcompare::runTable(asked.rule, sim, atCount), 0, {}};
+      std::size_t e = 0;
+      while (e < c.exact.size() &&
+             !(c.exact[e].n == n && c.exact[e].first->damping.factor == asked.damping.factor)) {
+        ++e;
+      }
+      if (e == c.exact.size()) {
+        ExactDone exact{&asked, n, vibcompare::timesOf(run.rows), {}};
+        exact.states = vibcompare::exactMotion(vibcompare::modelOf(sim, atCount), exact.times,
+                                               exactDouble(sim.h));
+        c.exact.push_back(std::move(exact));
+      }
+      run.exact = e;
+      run.errors = vibcompare::errorsOf(run.rows, c.exact[e].states);
+      c.runs.push_back(std::move(run));
+      vibpy::checkInterrupt();
+    }
+  }
+  return c;
+}
+
+// Columns of a CSV file as numpy arrays, named in order: texts, whole numbers, reals.
+py::dict columnsOf(const std::vector<std::string>& names,
+                   const std::vector<const std::vector<std::string>*>& texts,
+                   const std::vector<const std::vector<std::int64_t>*>& wholes,
+                   const std::vector<const std::vector<double>*>& reals) {
+  py::dict d;
+  std::size_t k = 0;
+  for (const auto* column : texts) d[py::str(names[k++])] = py::array(py::cast(*column));
+  for (const auto* column : wholes) {
+    py::array_t<std::int64_t> array(static_cast<py::ssize_t>(column->size()));
+    std::copy(column->begin(), column->end(), array.mutable_data());
+    d[py::str(names[k++])] = array;
+  }
+  for (const auto* column : reals) d[py::str(names[k++])] = arrayOf(*column);
+  return d;
+}
+
+py::object compare(const py::object& dan, const py::object& runs, const py::object& steps,
+                   bool asFrame) {
+  const vibpy::DanSource source = vibpy::danSourceOf(dan);
+  std::vector<RunAsked> asked;
+  if (runs.is_none()) {
+    for (const char* text : {"heun:2", "heun:0.5", "euler:1"})
+      asked.push_back(runAskedOf(py::str(text)));
+  } else {
+    if (py::isinstance<py::str>(runs))
+      throw py::type_error("runs is a str: give a list such as [\"heun:2\"]");
+    for (py::handle run : py::iterable(runs)) asked.push_back(runAskedOf(run));
+    if (asked.empty()) throw BadArgument{"runs is empty: give at least one RULE:FACTOR"};
+  }
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (asked[i].rule == asked[j].rule && asked[i].damping.factor == asked[j].damping.factor) {
+        throw BadArgument{"run " + numtext::quotedText(asked[i].text) + " is the same run as " +
+                          numtext::quotedText(asked[j].text)};
+      }
+    }
+  }
+  std::vector<std::int32_t> counts;
+  if (!steps.is_none()) {
+    if (py::isinstance<py::int_>(steps)) {
+      counts.push_back(vibpy::stepCountOf(steps));
+    } else {
+      for (py::handle n : py::iterable(steps)) counts.push_back(vibpy::stepCountOf(n));
+    }
+  }
+  const Compared c = callSuite([&] {
+    const vibpy::DanFile file(source);
+    return compareRuns(vibpy::readDan(file, source), asked, counts);
+  });
+
+  // The rows of --csv, in its order: each count's runs, then the exact motion at it.
+  std::vector<std::string> run, rule, damping;
+  std::vector<std::int64_t> n, row;
+  std::vector<double> t, y1, y2, V1, V2;
+  for (std::size_t k = 0; k < c.runs.size(); ++k) {
+    const RunDone& r = c.runs[k];
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+      run.push_back(r.asked->text);
+      rule.push_back(vibpy::ruleName(r.asked->rule));
+      damping.push_back(r.asked->damping.text);
+      n.push_back(r.n);
+      row.push_back(static_cast<std::int64_t>(i + 1));
+      t.push_back(exactDouble(r.rows[i].t));
+      y1.push_back(exactDouble(r.rows[i].y1));
+      y2.push_back(exactDouble(r.rows[i].y2));
+      V1.push_back(exactDouble(r.rows[i].V1));
+      V2.push_back(exactDouble(r.rows[i].V2));
+    }
+    if (k + 1 < c.runs.size() && c.runs[k + 1].n == r.n) continue;
+    for (const ExactDone& e : c.exact) {
+      if (e.n != r.n) continue;
+      for (std::size_t i = 0; i < e.states.size(); ++i) {
+        run.push_back("exact:" + e.first->damping.text);
+        rule.push_back("exact");
+        damping.push_back(e.first->damping.text);
+        n.push_back(e.n);
+        row.push_back(static_cast<std::int64_t>(i + 1));
+        t.push_back(e.times[i]);
+        y1.push_back(e.states[i].y1);
+        y2.push_back(e.states[i].y2);
+        V1.push_back(e.states[i].V1);
+        V2.push_back(e.states[i].V2);
+      }
+    }
+  }
+  const py::dict rows =
+      columnsOf({"run", "rule", "damping", "n", "row", "t", "y1", "y2", "V1", "V2"},
+                {&run, &rule, &damping}, {&n, &row}, {&t, &y1, &y2, &V1, &V2});
+
+  // The lines of --errors: each run at each count.
+  std::vector<std::string> eRun, eRule, eDamping;
+  std::vector<std::int64_t> eN;
+  std::array<std::vector<double>, 8> e;
+  for (const RunDone& r : c.runs) {
+    eRun.push_back(r.asked->text);
+    eRule.push_back(vibpy::ruleName(r.asked->rule));
+    eDamping.push_back(r.asked->damping.text);
+    eN.push_back(r.n);
+    for (std::size_t q = 0; q < 4; ++q) {
+      e[q].push_back(r.errors.error[q]);
+      e[4 + q].push_back(r.errors.peak[q]);
+    }
+  }
+  const py::dict errors = columnsOf({"run", "rule", "damping", "n", "err_y1", "err_y2", "err_V1",
+                                     "err_V2", "peak_y1", "peak_y2", "peak_V1", "peak_V2"},
+                                    {&eRun, &eRule, &eDamping}, {&eN},
+                                    {&e[0], &e[1], &e[2], &e[3], &e[4], &e[5], &e[6], &e[7]});
+  if (!asFrame) return recordType("Comparison")(rows, errors);
+  const py::module_ pandas = py::module_::import("pandas");
+  return recordType("Comparison")(pandas.attr("DataFrame")(rows), pandas.attr("DataFrame")(errors));
+}
+
+// --- The fit ------------------------------------------------------------------------------
+
+py::dict fitOf(const py::object& t, const py::object& values, int degree) {
+  const std::vector<Real6> ts = vibpy::realsOf(t, "t");
+  const std::vector<Real6> vs = vibpy::realsOf(values, "values");
+  if (ts.size() != vs.size()) {
+    throw BadArgument{"t holds " + std::to_string(ts.size()) + " numbers and values " +
+                      std::to_string(vs.size()) + ": give one value for each time"};
+  }
+  const std::size_t count = ts.size();
+  if (count == 0) throw BadArgument{"t holds no points"};
+  if (count > static_cast<std::size_t>(fit::kMaxPoints)) {
+    throw BadArgument{"t holds " + std::to_string(count) +
+                      " points, more than the 32767 points a fit takes"};
+  }
+  if (degree < 0 || degree > fit::kMaxDegree) {
+    throw BadArgument{"degree " + std::to_string(degree) + ": the degree is 0 to 15"};
+  }
+  if (static_cast<std::size_t>(degree) + 1 > count) {
+    throw BadArgument{"degree " + std::to_string(degree) + " needs at least " +
+                      std::to_string(degree + 1) + " points, there " +
+                      (count == 1 ? std::string("is 1") : "are " + std::to_string(count))};
+  }
+  struct Fits {
+    std::vector<double> t, v, suite, suiteFitted, referenceFitted;
+    std::vector<Real6> suiteReals;
+    fitview::ReferenceFit reference;
+    fitview::Quality suiteQuality, referenceQuality;
+    double condition = 0;
+  };
+  const Fits r = callSuite([&] {
+    Fits f;
+    const auto tables = std::make_unique<fit::FitTables>();
+    tables->pointCount = static_cast<std::int16_t>(count);
+    tables->degree = static_cast<std::int16_t>(degree);
+    for (std::size_t i = 0; i < count; ++i) {
+      tables->abscissa[i + 1] = ts[i];
+      tables->ordinate[i + 1] = vs[i];
+      f.t.push_back(exactDouble(ts[i]));
+      f.v.push_back(exactDouble(vs[i]));
+    }
+    {
+      const numtext::Explaining fitting(
+          [&](numtext::Fault) { return fitview::suiteFitStopWords(degree); });
+      f.suiteReals = fitview::suiteFit(*tables);
+    }
+    for (const Real6 c : f.suiteReals) f.suite.push_back(exactDouble(c));
+    f.reference = fitview::referenceFit(f.t, f.v, degree);
+    for (const double x : f.t) {
+      f.suiteFitted.push_back(fitview::polynomialAt(f.suite, x));
+      f.referenceFitted.push_back(f.reference.at(x));
+    }
+    f.suiteQuality = fitview::quality(f.v, f.suiteFitted);
+    f.referenceQuality = fitview::quality(f.v, f.referenceFitted);
+    f.condition = fitview::normalMatrixCondition(f.t, degree);
+    return f;
+  });
+  std::vector<double> power, suiteResidual, referenceResidual;
+  for (std::size_t k = 0; k < r.suite.size(); ++k) power.push_back(static_cast<double>(k));
+  for (std::size_t i = 0; i < count; ++i) {
+    suiteResidual.push_back(r.v[i] - r.suiteFitted[i]);
+    referenceResidual.push_back(r.v[i] - r.referenceFitted[i]);
+  }
+  py::dict d;
+  d["degree"] = degree;
+  d["suite"] = arrayOf(r.suite);
+  d["reference"] = arrayOf(r.reference.coefficients);
+  d["t"] = arrayOf(r.t);
+  d["value"] = arrayOf(r.v);
+  d["suite_fit"] = arrayOf(r.suiteFitted);
+  d["reference_fit"] = arrayOf(r.referenceFitted);
+  d["suite_residual"] = arrayOf(suiteResidual);
+  d["reference_residual"] = arrayOf(referenceResidual);
+  const auto qualityOf = [](const fitview::Quality& q) {
+    py::dict quality;
+    quality["rms"] = q.rms;
+    quality["largest"] = q.largest;
+    quality["r_squared"] = q.rSquared;
+    return quality;
+  };
+  d["suite_quality"] = qualityOf(r.suiteQuality);
+  d["reference_quality"] = qualityOf(r.referenceQuality);
+  d["condition"] = r.condition;
+  d["rank"] = r.reference.rank;
+  std::string line = " V=" + numtext::formatReal(r.suiteReals[0], 4, 4);
+  for (std::size_t k = 1; k < r.suiteReals.size(); ++k) {
+    line += "+(" + numtext::formatReal(r.suiteReals[k], 4, 4) + ")t^" + std::to_string(k);
+  }
+  d["polynomial"] = line;
+  return d;
+}
+
+// --- Numbers ------------------------------------------------------------------------------
+
+double real6(const py::object& x) { return exactDouble(vibpy::realOf(x, "x")); }
+
+std::string text(const py::object& x, int width, int decimals) {
+  if (width < 0 || width > 255) {
+    throw BadArgument{"width " + std::to_string(width) + ": a field is 0 to 255 characters wide"};
+  }
+  if (decimals < 0 || decimals > 255) {
+    throw BadArgument{"decimals " + std::to_string(decimals) + ": 0 to 255 (above 11 count as 11)"};
+  }
+  return numtext::formatReal(vibpy::realOf(x, "x"), width, decimals);
+}
+
+// --- Faults -------------------------------------------------------------------------------
+
+PyObject* faultType = nullptr;
+
+void raiseFault(const SuiteFault& f) {
+  const std::string message = f.words.empty() ? f.line : f.words + " (" + f.line + ")";
+  py::object fault = py::reinterpret_borrow<py::object>(faultType)(message);
+  fault.attr("code") = f.code;
+  fault.attr("location") = f.location;
+  fault.attr("words") = f.words;
+  fault.attr("line") = f.line;
+  PyErr_SetObject(faultType, fault.ptr());
+}
+
+}  // namespace
+
+PYBIND11_MODULE(vibsuite, m) {
+  m.doc() =
+      "The two-mass vibration suite in Python: the simulations' runs, the exact motion,\n"
+      "vibcompare's comparison, fitview's fits and the suite's 6-byte reals, computed by the\n"
+      "same code as the programs, so every value equals theirs to the bit.\n\n"
+      "Numbers given to the suite are taken as the programs read them from their files: a\n"
+      "float that is a 6-byte real's value as it is, any other by its shortest decimal text\n"
+      "(0.098 is the real the token 0.098 gives), an int by its digits, a str as a token.\n"
+      "A fault of the suite's arithmetic or files raises vibsuite.Fault; a bad argument\n"
+      "ValueError or TypeError, in the suite's words.";
+  m.attr("__version__") = VIB_VERSION;
+
+  const py::module_ collections = py::module_::import("collections");
+  m.attr("Table") =
+      collections.attr("namedtuple")("Table", py::make_tuple("t", "y1", "y2", "V1", "V2"));
+  m.attr("Table").attr("__doc__") =
+      "A table of the motion: times t (s), displacements y1, y2 (m) and velocities V1, V2 "
+      "(m/s) of the two masses, each a numpy array of float64.";
+
+  m.attr("Comparison") =
+      collections.attr("namedtuple")("Comparison", py::make_tuple("rows", "errors"));
+  m.attr("Comparison").attr("__doc__") =
+      "vibcompare's two files: rows (--csv: run, rule, damping, n, row, t, y1, y2, V1, V2) and "
+      "errors (--errors: run, rule, damping, n, err_y1 .. err_V2, peak_y1 .. peak_V2), each a "
+      "dict of numpy arrays by column, or a pandas DataFrame.";
+
+  static py::exception<SuiteFault> fault(m, "Fault");
+  faultType = fault.ptr();
+  fault.attr("__doc__") =
+      "A fault stop of the suite's code, as the programs stop with it. Attributes: code "
+      "(the exit code: 2 file not found, 106 bad number, 200 division by zero, 205 real out "
+      "of range, 207 invalid operation, ...), location (\"SSSS:OOOO\", the place the message "
+      "line names), words (the explanation the programs write on standard error) and line "
+      "(the message line \"Runtime error NNN at SSSS:OOOO.\").";
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const SuiteFault& f) {
+      raiseFault(f);
+    } catch (const BadArgument& b) {
+      PyErr_SetString(PyExc_ValueError, b.words.c_str());
+    }
+  });
+
+  m.def("model", &model, py::arg("dan"), py::arg("damping") = 2, py::arg("n") = py::none(),
+        R"(model(dan, damping=2, n=None) -> dict
+
+The constants exactly as the runs hold them, read and derived by the simulations' own code.
+
+dan: the path of a dan.txt (str or os.PathLike), the text of one (a str holding a line
+  end, or beginning with a number and naming no file), or a sequence of the nine numbers
+  m1 m2 d1 d2 y10 y20 V10 V20 n (kg, kg, m, m, m, m, m/s, m/s, steps).
+damping: the damping factor (a positive number; 2, 0.5 and 1 are the programs' own).
+n: a step count 1 to 32767 in place of dan's n; None keeps dan's.
+
+Returns a dict of floats: m1 m2 d1 d2 y10 y20 V10 V20 as read, n (int, as the runs hold
+it: the low 16 bits), g (m/s^2), k1 k2 (N/m), omega (rad/s), c (N s/m), T1 T2 Tmax h (s),
+and damping (the factor's text, as vibcompare's files show it).)");
+
+  m.def("run", &run, py::arg("dan"), py::arg("rule") = "heun", py::arg("damping") = 2,
+        py::arg("n") = py::none(), py::arg("pulse") = "programs",
+        R"(run(dan, rule="heun", damping=2, n=None, pulse="programs") -> Table
+
+The table of a run, rows 1 to n+1 (row 1 alone for n < 1), by the simulations' own step
+code: rule "heun" with damping 2 is vibheun2's table, "heun" 0.5 vibheun05's, "euler" 1
+vibeuler1's, to the bit (each value is the 6-byte real's, exactly, as a float).
+
+dan: as for model(). rule: "euler" or "heun". damping: the damping factor, a positive
+number. n: a step count 1 to 32767 in place of dan's n. pulse: "programs" (the force
+m1 g sin(omega t) on while t < Tmax / 2, as the programs step it).
+
+Returns Table(t, y1, y2, V1, V2): numpy arrays of t (s), y1, y2 (m), V1, V2 (m/s).
+Raises vibsuite.Fault where the program stops (a missing file: code 2; a bad number: 106;
+d1 = 0: 200; ...).)");
+
+  m.def("exact", &exact, py::arg("dan"), py::arg("damping") = 2, py::arg("t") = py::none(),
+        py::arg("n") = py::none(),
+        R"(exact(dan, damping=2, t=None, n=None) -> Table
+
+The exact motion of the linear model that the runs step (the same constants, taken
+exactly from the 6-byte reals), as vibcompare computes it: by the matrix exponential on a
+grid of the run's step h = Tmax / n.
+
+dan, damping, n: as for run(). t: the times (s), finite and in increasing order; None
+takes the run's own table times (those of run(dan, n=n)).
+
+Returns Table(t, y1, y2, V1, V2) of numpy arrays.)");
+
+  m.def("compare", &compare, py::arg("dan"), py::arg("runs") = py::none(),
+        py::arg("steps") = py::none(), py::arg("as_frame") = false,
+        R"(compare(dan, runs=None, steps=None, as_frame=False) -> Comparison
+
+What vibcompare computes, without writing or reading any file but dan: each run's table
+at dan's n and at every step count of steps, the exact motion of each damping factor at
+those tables' times, and the largest errors.
+
+dan: as for model(). runs: vibcompare's --run values, "RULE:FACTOR" (rule euler or heun,
+a positive damping factor); None: heun:2, heun:0.5, euler:1. steps: a step count or a
+sequence of them, 1 to 32767 (vibcompare's --steps). as_frame: pandas DataFrames in place
+of the dicts of arrays.
+
+Returns Comparison(rows, errors): rows holds the columns of vibcompare's --csv file
+(run, rule, damping, n, row, t, y1, y2, V1, V2; the exact motion as run "exact:F"), errors
+those of its --errors file (run, rule, damping, n, err_y1, err_y2, err_V1, err_V2 in m
+and m/s, peak_y1 .. peak_V2), line for line as vibcompare writes them. Ctrl-C
+(KeyboardInterrupt) is answered between runs.)");
+
+  m.def("fit", &fitOf, py::arg("t"), py::arg("values"), py::arg("degree") = 3,
+        R"(fit(t, values, degree=3) -> dict
+
+Both fits of fitview: the suite's least-squares polynomial (the fit programs' normal
+equations, elimination and back substitution in 6-byte reals) and the reference fit in
+double (column-pivoting QR on t mapped to [-1, 1]), their residuals and quality.
+
+t, values: sequences of the same length (1 to 32767 points), taken as the fits read their
+data files. degree: 0 to 15, less than the number of points.
+
+Returns a dict: degree; suite, reference (coefficients of t^0..t^degree, as fitview's
+--coefficients file); t, value (the points as read); suite_fit, reference_fit,
+suite_residual, reference_residual (at the points, as fitview's --csv file);
+suite_quality, reference_quality (dicts of rms, largest, r_squared); condition (of the
+normal matrix); rank (found by the QR); polynomial (the fit programs' line " V=...").
+Raises vibsuite.Fault where the fit programs stop (200: a zero pivot; 205: beyond 1.7e38).)");
+
+  m.def("real6", &real6, py::arg("x"),
+        R"(real6(x) -> float
+
+The 6-byte real the programs make of x, as a float (exactly): x read as a number token
+(a float by its shortest decimal text, unless it is a 6-byte real's value already; a str
+as it stands). ValueError for a number the suite does not read (beyond 1.7e38, nan).)");
+
+  m.def("text", &text, py::arg("x"), py::arg("width"), py::arg("decimals"),
+        R"(text(x, width, decimals) -> str
+
+The fixed-point field the programs write for x (taken as real6 takes it): rounded half up
+on its 12 significant digits, `decimals` decimals (above 11 count as 11), spaces in front
+to `width` characters; text(0.5, 8, 3) == "   0.500".)");
+}
