@@ -12,6 +12,7 @@
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
+#include "sim/daninput.h"
 #include "study/numbertext.h"
 #include "suitecall.h"
 
@@ -227,14 +228,16 @@ Damping dampingOf(py::handle damping) {
   return Damping{*value, study::numberText(plain ? asWritten : study::exactDouble(*value))};
 }
 
-simulation::StepRule ruleOf(const std::string& name) {
-  if (name == "euler") return simulation::StepRule::euler;
-  if (name == "heun") return simulation::StepRule::heun;
-  refuseArgument("the rule " + numtext::quotedText(name) + " is neither euler nor heun");
-}
-
-std::string ruleName(simulation::StepRule rule) {
-  return rule == simulation::StepRule::heun ? "heun" : "euler";
+const simulation::Stepper& ruleOf(const std::string& name) {
+  const simulation::Stepper* rule = simulation::findStepper(name);
+  if (rule == nullptr) {
+    std::string names;
+    for (const simulation::Stepper& stepper : simulation::kSteppers) {
+      names += (names.empty() ? "" : ", ") + std::string(stepper.name);
+    }
+    refuseArgument("the rule " + numtext::quotedText(name) + " is none of " + names);
+  }
+  return *rule;
 }
 
 std::int16_t stepCountOf(py::handle n) {

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "numtext/real6.h"
-#include "sim/simulation.h"
+#include "sim/model.h"
+#include "sim/steppers.h"
 
 namespace vibpy {
 
@@ -76,9 +77,8 @@ struct Damping {
 };
 Damping dampingOf(py::handle damping);
 
-// The step rule by its name in vibcompare's options.
-simulation::StepRule ruleOf(const std::string& name);
-std::string ruleName(simulation::StepRule rule);
+// The step rule by its name in vibcompare's options (the table of steppers).
+const simulation::Stepper& ruleOf(const std::string& name);
 
 // A step count of vibcompare's --steps: 1 to 32767.
 std::int16_t stepCountOf(py::handle n);

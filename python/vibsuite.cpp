@@ -21,7 +21,9 @@
 #include "numtext/decimal.h"
 #include "numtext/plainwords.h"
 #include "numtext/runstop.h"
-#include "sim/simulation.h"
+#include "sim/driver.h"
+#include "sim/model.h"
+#include "sim/steppers.h"
 #include "study/numbertext.h"
 #include "suitecall.h"
 #include "vibcompare/compare.h"
@@ -39,6 +41,9 @@ using study::exactDouble;
 using vibpy::BadArgument;
 using vibpy::callSuite;
 using vibpy::SuiteFault;
+
+// Rows stepped between two looks for a pending Ctrl-C (a look re-takes the GIL).
+constexpr std::int32_t kRowsBetweenLooks = 4096;
 
 // --- Python objects ---------------------------------------------------------------------
 
@@ -78,8 +83,10 @@ struct ModelRun {
   SimConstants sim;
 };
 
-ModelRun modelRunOf(const vibpy::DanSource& source, Real6 factor, std::optional<std::int16_t> n) {
-  const vibpy::DanFile file(source);
+// (The file lives for the whole call: words of a stop that name it name a text's dan.txt
+// by its own name.)
+ModelRun modelRunOf(const vibpy::DanFile& file, const vibpy::DanSource& source, Real6 factor,
+                    std::optional<std::int16_t> n) {
   ModelRun m;
   m.input = vibpy::readDan(file, source);
   if (n) m.input.n = *n;
@@ -96,7 +103,10 @@ py::dict model(const py::object& dan, const py::object& damping, const py::objec
   const vibpy::DanSource source = vibpy::danSourceOf(dan);
   const vibpy::Damping factor = vibpy::dampingOf(damping);
   const std::optional<std::int16_t> steps = stepsOf(n);
-  const ModelRun m = callSuite([&] { return modelRunOf(source, factor.factor, steps); });
+  const ModelRun m = callSuite([&] {
+    const vibpy::DanFile file(source);
+    return modelRunOf(file, source, factor.factor, steps);
+  });
   const SimInput& in = m.input;
   const SimConstants& sim = m.sim;
   py::dict d;
@@ -134,13 +144,21 @@ void requirePulse(const std::string& pulse) {
 py::object run(const py::object& dan, const std::string& rule, const py::object& damping,
                const py::object& n, const std::string& pulse) {
   const vibpy::DanSource source = vibpy::danSourceOf(dan);
-  const simulation::StepRule stepRule = vibpy::ruleOf(rule);
+  const simulation::Stepper& stepRule = vibpy::ruleOf(rule);
   const vibpy::Damping factor = vibpy::dampingOf(damping);
   const std::optional<std::int16_t> steps = stepsOf(n);
   requirePulse(pulse);
   const std::vector<SimState> rows = callSuite([&] {
-    const ModelRun m = modelRunOf(source, factor.factor, steps);
-    return vibcompare::runTable(stepRule, m.sim, m.input);
+    const vibpy::DanFile file(source);
+    const ModelRun m = modelRunOf(file, source, factor.factor, steps);
+    // The programs' driver, with a look for Ctrl-C every few thousand rows.
+    std::vector<SimState> table;
+    table.reserve(m.input.n >= 1 ? static_cast<std::size_t>(m.input.n) + 1 : 1);
+    simulation::runSteps(stepRule, m.sim, m.input, [&](std::int32_t i, const SimState& row) {
+      table.push_back(row);
+      if (i % kRowsBetweenLooks == 0) vibpy::checkInterrupt();
+    });
+    return table;
   });
   return tableOfRows(rows);
 }
@@ -176,13 +194,13 @@ py::object exact(const py::object& dan, const py::object& damping, const py::obj
     std::vector<vibcompare::State> states;
   };
   const Motion motion = callSuite([&] {
-    const ModelRun m = modelRunOf(source, factor.factor, steps);
+    const vibpy::DanFile file(source);
+    const ModelRun m = modelRunOf(file, source, factor.factor, steps);
     Motion out;
     // At the table's own times unless times are given; the grid is the run's step.
-    out.times =
-        given
-            ? *given
-            : vibcompare::timesOf(vibcompare::runTable(simulation::StepRule::heun, m.sim, m.input));
+    out.times = given ? *given
+                      : vibcompare::timesOf(
+                            vibcompare::runTable(*simulation::findStepper("heun"), m.sim, m.input));
     out.states = vibcompare::exactMotion(vibcompare::modelOf(m.sim, m.input), out.times,
                                          exactDouble(m.sim.h));
     return out;
@@ -202,7 +220,7 @@ py::object exact(const py::object& dan, const py::object& damping, const py::obj
 // A run of vibcompare's --run: its text ("heun:2"), rule and damping factor.
 struct RunAsked {
   std::string text;
-  simulation::StepRule rule;
+  const simulation::Stepper* rule;
   vibpy::Damping damping;
 };
 
@@ -212,7 +230,7 @@ RunAsked runAskedOf(py::handle run) {
   if (colon == std::string::npos) {
     throw BadArgument{"run " + numtext::quotedText(text) + ": give RULE:FACTOR, such as heun:2"};
   }
-  RunAsked asked{text, vibpy::ruleOf(text.substr(0, colon)),
+  RunAsked asked{text, &vibpy::ruleOf(text.substr(0, colon)),
                  vibpy::dampingOf(py::str(text.substr(colon + 1)))};
   return asked;
 }
@@ -252,7 +270,7 @@ Compared compareRuns(const SimInput& input, const std::vector<RunAsked>& runs,
     atCount.n = static_cast<std::int16_t>(n);
     for (const RunAsked& asked : runs) {
       const SimConstants sim = simulation::deriveConstants(atCount, asked.damping.factor);
-      RunDone run{&asked, n, vibcompare::runTable(asked.rule, sim, atCount), 0, {}};
+      RunDone run{&asked, n, vibcompare::runTable(*asked.rule, sim, atCount), 0, {}};
       std::size_t e = 0;
       while (e < c.exact.size() &&
              !(c.exact[e].n == n && c.exact[e].first->damping.factor == asked.damping.factor)) {
@@ -332,7 +350,7 @@ py::object compare(const py::object& dan, const py::object& runs, const py::obje
     const RunDone& r = c.runs[k];
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
       run.push_back(r.asked->text);
-      rule.push_back(vibpy::ruleName(r.asked->rule));
+      rule.push_back(std::string(r.asked->rule->name));
       damping.push_back(r.asked->damping.text);
       n.push_back(r.n);
       row.push_back(static_cast<std::int64_t>(i + 1));
@@ -369,7 +387,7 @@ py::object compare(const py::object& dan, const py::object& runs, const py::obje
   std::array<std::vector<double>, 8> e;
   for (const RunDone& r : c.runs) {
     eRun.push_back(r.asked->text);
-    eRule.push_back(vibpy::ruleName(r.asked->rule));
+    eRule.push_back(std::string(r.asked->rule->name));
     eDamping.push_back(r.asked->damping.text);
     eN.push_back(r.n);
     for (std::size_t q = 0; q < 4; ++q) {

@@ -55,7 +55,7 @@ def test_fit_fault(tmp_path):
 
 @pytest.mark.parametrize("call, error, words", [
     (lambda: vibsuite.run("1 1 0.098 0.196 0 0 0 0 100", rule="rk5"), ValueError,
-     'the rule "rk5" is neither euler nor heun'),
+     'the rule "rk5" is none of euler, heun'),
     (lambda: vibsuite.run("1 1 0.098 0.196 0 0 0 0 100", damping=0), ValueError,
      'the damping factor "0" is not a positive number'),
     (lambda: vibsuite.run("1 1 0.098 0.196 0 0 0 0 100", damping="x"), ValueError,
