@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "numtext/real6.h"
@@ -68,6 +69,14 @@ class DanFile {
 
 // The nine numbers of dan through the simulations' own reader; a fault stops as theirs do.
 simulation::SimInput readDan(const DanFile& file, const DanSource& source);
+
+// vibcompare's check of dan's n: as written, a step count 1 to 32767 (106 otherwise).
+void checkCompareCount(const DanFile& file, const simulation::SimInput& input);
+
+// vibcompare's check of the model at dan's n before anything runs: the constants of every
+// run's factor and its first step, so that a fault that is no overflow stops as there.
+void checkCompareModel(const std::vector<std::pair<const simulation::Stepper*, Real6>>& runs,
+                       const simulation::SimInput& input);
 
 // The damping factor as vibcompare takes it (a positive number), with its text as the
 // files show it ("2", "0.5").

@@ -52,6 +52,10 @@ struct RunEnded {
   int code;
 };
 
+// Thrown in place of a RunEnded by a call whose stop was a refusal of its arguments by the
+// suite's own reader: raised as ValueError in the refusal's words.
+struct Refused {};
+
 std::mutex& suiteTurn();
 void issueWarnings(const std::vector<std::string>& lines);
 
@@ -73,6 +77,8 @@ auto callSuite(Body&& body) {
       return value;
     } catch (const detail::RunEnded& end) {
       throw trapped.fault(end.code);
+    } catch (const detail::Refused&) {
+      throw BadArgument{trapped.fault(0).words};
     }
   }();
   detail::issueWarnings(warnings);

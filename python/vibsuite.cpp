@@ -28,6 +28,7 @@
 #include "suitecall.h"
 #include "vibcompare/compare.h"
 #include "vibcompare/exact.h"
+#include "vibcompare/settings.h"
 
 namespace py = pybind11;
 
@@ -133,34 +134,48 @@ py::dict model(const py::object& dan, const py::object& damping, const py::objec
   return d;
 }
 
-void requirePulse(const std::string& pulse) {
-  if (pulse != "programs") {
-    throw BadArgument{"the pulse " + numtext::quotedText(pulse) +
-                      " is not one this build knows: \"programs\" (the force on while t < "
-                      "Tmax / 2, as the programs step it)"};
-  }
-}
-
 py::object run(const py::object& dan, const std::string& rule, const py::object& damping,
                const py::object& n, const std::string& pulse) {
   const vibpy::DanSource source = vibpy::danSourceOf(dan);
   const simulation::Stepper& stepRule = vibpy::ruleOf(rule);
   const vibpy::Damping factor = vibpy::dampingOf(damping);
   const std::optional<std::int16_t> steps = stepsOf(n);
-  requirePulse(pulse);
-  const std::vector<SimState> rows = callSuite([&] {
+  if (pulse != "programs" && pulse != "steps") {
+    throw BadArgument{"the pulse " + numtext::quotedText(pulse) + ": give programs or steps"};
+  }
+  struct Run {
+    std::vector<SimState> rows;
+    std::optional<vibcompare::Blowup> blowup;
+  };
+  const Run r = callSuite([&] {
     const vibpy::DanFile file(source);
     const ModelRun m = modelRunOf(file, source, factor.factor, steps);
+    Run out;
+    if (pulse == "steps") {
+      // vibcompare's run with the force switched once per step; beyond 1.7e38 it ends.
+      const vibcompare::Rule& asked = *vibcompare::ruleNamed(stepRule.name);
+      vibcompare::Table table =
+          vibcompare::runTable(asked, m.sim, m.input, vibcompare::Pulse::steps,
+                               {HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL});
+      out.rows = std::move(table.rows);
+      out.blowup = table.blowup;
+      return out;
+    }
     // The programs' driver, with a look for Ctrl-C every few thousand rows.
-    std::vector<SimState> table;
-    table.reserve(m.input.n >= 1 ? static_cast<std::size_t>(m.input.n) + 1 : 1);
+    out.rows.reserve(m.input.n >= 1 ? static_cast<std::size_t>(m.input.n) + 1 : 1);
     simulation::runSteps(stepRule, m.sim, m.input, [&](std::int32_t i, const SimState& row) {
-      table.push_back(row);
+      out.rows.push_back(row);
       if (i % kRowsBetweenLooks == 0) vibpy::checkInterrupt();
     });
-    return table;
+    return out;
   });
-  return tableOfRows(rows);
+  if (r.blowup) {
+    const std::string words =
+        "the run went beyond 1.7e38 in step " + std::to_string(r.blowup->step) +
+        " (t = " + study::numberText(r.blowup->t) + " s): the table ends there";
+    if (PyErr_WarnEx(PyExc_RuntimeWarning, words.c_str(), 1) != 0) throw py::error_already_set();
+  }
+  return tableOfRows(r.rows);
 }
 
 // Times for the exact motion: finite and in increasing order.
@@ -198,9 +213,7 @@ py::object exact(const py::object& dan, const py::object& damping, const py::obj
     const ModelRun m = modelRunOf(file, source, factor.factor, steps);
     Motion out;
     // At the table's own times unless times are given; the grid is the run's step.
-    out.times = given ? *given
-                      : vibcompare::timesOf(
-                            vibcompare::runTable(*simulation::findStepper("heun"), m.sim, m.input));
+    out.times = given ? *given : vibcompare::tableTimes(m.sim, m.input.n >= 1 ? m.input.n : 0);
     out.states = vibcompare::exactMotion(vibcompare::modelOf(m.sim, m.input), out.times,
                                          exactDouble(m.sim.h));
     return out;
@@ -217,76 +230,91 @@ py::object exact(const py::object& dan, const py::object& damping, const py::obj
 
 // --- vibcompare's comparison ---------------------------------------------------------------
 
-// A run of vibcompare's --run: its text ("heun:2"), rule and damping factor.
-struct RunAsked {
-  std::string text;
-  const simulation::Stepper* rule;
-  vibpy::Damping damping;
-};
-
-RunAsked runAskedOf(py::handle run) {
-  const std::string text = py::str(run);
-  const std::size_t colon = text.find(':');
-  if (colon == std::string::npos) {
-    throw BadArgument{"run " + numtext::quotedText(text) + ": give RULE:FACTOR, such as heun:2"};
+// vibcompare's settings for runs, steps and pulse, read by its own reader from the command
+// line they make, so that they are taken and refused as vibcompare takes and refuses them
+// (a refusal is a ValueError in its words).
+vibcompare::Settings compareSettings(const std::vector<std::string>& runs,
+                                     const std::vector<std::int32_t>& steps,
+                                     const std::string& pulse, const std::string& danPath) {
+  std::vector<std::string> words = {"vibsuite"};
+  for (const std::string& run : runs) words.insert(words.end(), {"--run", run});
+  if (!steps.empty()) {
+    std::string list;
+    for (const std::int32_t n : steps) list += (list.empty() ? "" : ",") + std::to_string(n);
+    words.insert(words.end(), {"--steps", list});
   }
-  RunAsked asked{text, &vibpy::ruleOf(text.substr(0, colon)),
-                 vibpy::dampingOf(py::str(text.substr(colon + 1)))};
-  return asked;
+  words.insert(words.end(), {"--pulse", pulse, "--", danPath});
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  static const numtext::ProgramIdentity identity{
+      "vibsuite", VIB_VERSION, {}, [] { return std::string(); }, &vibcompare::optionTable()};
+  return vibcompare::readSettings(identity, static_cast<int>(words.size()), argv.data());
 }
 
-// One run at one step count, and the exact motion of each factor at each count.
-struct RunDone {
-  const RunAsked* asked;
-  std::int32_t n;
-  std::vector<SimState> rows;
-  std::size_t exact;
-  vibcompare::Errors errors;
-};
-struct ExactDone {
-  const RunAsked* first;  // the first run with the factor: its damping text
-  std::int32_t n;
-  std::vector<double> times;
+// The exact motion of one damping factor at one step count, and the limit beyond which a
+// run of it has blown up (1e6 times the peak of each column), as vibcompare takes them.
+struct FactorMotion {
+  const vibcompare::RunSpec* first;
+  SimConstants sim;
   std::vector<vibcompare::State> states;
-};
-struct Compared {
-  std::vector<RunDone> runs;  // by count (dan's n first, then the others increasing)
-  std::vector<ExactDone> exact;
+  std::array<double, 4> limit{};
 };
 
-// vibcompare's runs: every run at dan's n and at each count, the exact motion of each
-// damping factor at a count's times once, the errors; a pending Ctrl-C is answered
-// between runs.
-Compared compareRuns(const SimInput& input, const std::vector<RunAsked>& runs,
-                     std::vector<std::int32_t> steps) {
-  std::vector<std::int32_t> counts{input.n};
-  std::sort(steps.begin(), steps.end());
-  for (const std::int32_t n : steps) {
-    if (std::find(counts.begin(), counts.end(), n) == counts.end()) counts.push_back(n);
-  }
-  Compared c;
-  for (const std::int32_t n : counts) {
-    SimInput atCount = input;
-    atCount.n = static_cast<std::int16_t>(n);
-    for (const RunAsked& asked : runs) {
-      const SimConstants sim = simulation::deriveConstants(atCount, asked.damping.factor);
-      RunDone run{&asked, n, vibcompare::runTable(*asked.rule, sim, atCount), 0, {}};
-      std::size_t e = 0;
-      while (e < c.exact.size() &&
-             !(c.exact[e].n == n && c.exact[e].first->damping.factor == asked.damping.factor)) {
-        ++e;
-      }
-      if (e == c.exact.size()) {
-        ExactDone exact{&asked, n, vibcompare::timesOf(run.rows), {}};
-        exact.states = vibcompare::exactMotion(vibcompare::modelOf(sim, atCount), exact.times,
-                                               exactDouble(sim.h));
-        c.exact.push_back(std::move(exact));
-      }
-      run.exact = e;
-      run.errors = vibcompare::errorsOf(run.rows, c.exact[e].states);
-      c.runs.push_back(std::move(run));
-      vibpy::checkInterrupt();
+// One run at one count: its rows on the table times, and its line of the errors.
+struct RunDone {
+  const vibcompare::RunSpec* asked;
+  std::int32_t n;
+  std::vector<SimState> rows;
+  vibcompare::Errors errors;
+  std::optional<vibcompare::Blowup> blowup;
+  double seconds;
+};
+struct CountDone {
+  std::int32_t n;
+  std::vector<double> times;
+  std::vector<FactorMotion> motions;
+  std::vector<RunDone> runs;
+};
+
+// vibcompare's runs at one count: the exact motion of each factor on the table times, then
+// every run to its end or its blowup; a pending Ctrl-C is answered between runs.
+CountDone compareAtCount(const vibcompare::Settings& settings, const SimInput& input,
+                         std::int32_t n) {
+  SimInput atCount = input;
+  atCount.n = static_cast<std::int16_t>(n);
+  CountDone c{
+      n,
+      vibcompare::tableTimes(simulation::deriveConstants(atCount, settings.runs.front().factor), n),
+      {},
+      {}};
+  for (const vibcompare::RunSpec& asked : settings.runs) {
+    const bool known = std::any_of(c.motions.begin(), c.motions.end(), [&](const FactorMotion& m) {
+      return m.first->factor == asked.factor;
+    });
+    if (known) continue;
+    FactorMotion m{&asked, simulation::deriveConstants(atCount, asked.factor), {}, {}};
+    m.states =
+        vibcompare::exactMotion(vibcompare::modelOf(m.sim, atCount), c.times, exactDouble(m.sim.h));
+    const std::array<double, 4> peak = vibcompare::peaksOf(m.states);
+    const double largest = *std::max_element(peak.begin(), peak.end());
+    for (std::size_t q = 0; q < 4; ++q) {
+      const double scale = peak[q] > 0 ? peak[q] : largest;
+      m.limit[q] = scale > 0 ? 1e6 * scale : HUGE_VAL;
     }
+    c.motions.push_back(std::move(m));
+    vibpy::checkInterrupt();
+  }
+  for (const vibcompare::RunSpec& asked : settings.runs) {
+    const FactorMotion& m =
+        *std::find_if(c.motions.begin(), c.motions.end(),
+                      [&](const FactorMotion& f) { return f.first->factor == asked.factor; });
+    vibcompare::Table table =
+        vibcompare::runTable(*asked.rule, m.sim, atCount, settings.pulse, m.limit);
+    const vibcompare::Errors errors = vibcompare::errorsOf(table.rows, m.states);
+    c.runs.push_back(
+        RunDone{&asked, n, std::move(table.rows), errors, table.blowup, table.seconds});
+    vibpy::checkInterrupt();
   }
   return c;
 }
@@ -308,73 +336,88 @@ py::dict columnsOf(const std::vector<std::string>& names,
   return d;
 }
 
+// The texts given for runs or steps: a str alone, or a sequence.
+std::vector<py::handle> itemsOf(const py::object& value) {
+  std::vector<py::handle> items;
+  if (value.is_none()) return items;
+  if (py::isinstance<py::str>(value) || py::isinstance<py::int_>(value)) {
+    items.push_back(value);
+    return items;
+  }
+  for (py::handle item : py::iterable(value)) items.push_back(item);
+  return items;
+}
+
 py::object compare(const py::object& dan, const py::object& runs, const py::object& steps,
-                   bool asFrame) {
+                   const std::string& pulse, bool asFrame) {
+  if (py::isinstance<py::str>(steps)) throw py::type_error("steps is a str: give step counts");
   const vibpy::DanSource source = vibpy::danSourceOf(dan);
-  std::vector<RunAsked> asked;
-  if (runs.is_none()) {
-    for (const char* text : {"heun:2", "heun:0.5", "euler:1"})
-      asked.push_back(runAskedOf(py::str(text)));
-  } else {
-    if (py::isinstance<py::str>(runs))
-      throw py::type_error("runs is a str: give a list such as [\"heun:2\"]");
-    for (py::handle run : py::iterable(runs)) asked.push_back(runAskedOf(run));
-    if (asked.empty()) throw BadArgument{"runs is empty: give at least one RULE:FACTOR"};
-  }
-  for (std::size_t i = 0; i < asked.size(); ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      if (asked[i].rule == asked[j].rule && asked[i].damping.factor == asked[j].damping.factor) {
-        throw BadArgument{"run " + numtext::quotedText(asked[i].text) + " is the same run as " +
-                          numtext::quotedText(asked[j].text)};
-      }
-    }
-  }
+  std::vector<std::string> runTexts;
+  for (py::handle run : itemsOf(runs)) runTexts.push_back(py::str(run));
   std::vector<std::int32_t> counts;
-  if (!steps.is_none()) {
-    if (py::isinstance<py::int_>(steps)) {
-      counts.push_back(vibpy::stepCountOf(steps));
-    } else {
-      for (py::handle n : py::iterable(steps)) counts.push_back(vibpy::stepCountOf(n));
-    }
-  }
-  const Compared c = callSuite([&] {
+  for (py::handle n : itemsOf(steps)) counts.push_back(vibpy::stepCountOf(n));
+  struct Done {
+    vibcompare::Settings settings;
+    std::vector<CountDone> counts;
+  };
+  const Done done = callSuite([&] {
     const vibpy::DanFile file(source);
-    return compareRuns(vibpy::readDan(file, source), asked, counts);
+    Done d;
+    try {
+      d.settings = compareSettings(runTexts, counts, pulse, file.path());
+    } catch (const vibpy::detail::RunEnded&) {
+      throw vibpy::detail::Refused{};
+    }
+    const SimInput input = vibpy::readDan(file, source);
+    vibpy::checkCompareCount(file, input);
+    std::vector<std::pair<const simulation::Stepper*, Real6>> model;
+    for (const vibcompare::RunSpec& asked : d.settings.runs) {
+      model.emplace_back(asked.rule->stepper, asked.factor);
+    }
+    vibpy::checkCompareModel(model, input);
+    std::vector<std::int32_t> all = {input.n};
+    std::vector<std::int32_t> others = d.settings.steps;
+    std::sort(others.begin(), others.end());
+    for (const std::int32_t n : others) {
+      if (std::find(all.begin(), all.end(), n) == all.end()) all.push_back(n);
+    }
+    for (const std::int32_t n : all) d.counts.push_back(compareAtCount(d.settings, input, n));
+    return d;
   });
 
   // The rows of --csv, in its order: each count's runs, then the exact motion at it.
   std::vector<std::string> run, rule, damping;
   std::vector<std::int64_t> n, row;
   std::vector<double> t, y1, y2, V1, V2;
-  for (std::size_t k = 0; k < c.runs.size(); ++k) {
-    const RunDone& r = c.runs[k];
-    for (std::size_t i = 0; i < r.rows.size(); ++i) {
-      run.push_back(r.asked->text);
-      rule.push_back(std::string(r.asked->rule->name));
-      damping.push_back(r.asked->damping.text);
-      n.push_back(r.n);
+  const auto addRows = [&](const std::string& name, const std::string& ruleName,
+                           const std::string& factor, const CountDone& c, std::size_t count,
+                           const auto& stateAt) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const vibcompare::State s = stateAt(i);
+      run.push_back(name);
+      rule.push_back(ruleName);
+      damping.push_back(factor);
+      n.push_back(c.n);
       row.push_back(static_cast<std::int64_t>(i + 1));
-      t.push_back(exactDouble(r.rows[i].t));
-      y1.push_back(exactDouble(r.rows[i].y1));
-      y2.push_back(exactDouble(r.rows[i].y2));
-      V1.push_back(exactDouble(r.rows[i].V1));
-      V2.push_back(exactDouble(r.rows[i].V2));
+      t.push_back(c.times[i]);
+      y1.push_back(s.y1);
+      y2.push_back(s.y2);
+      V1.push_back(s.V1);
+      V2.push_back(s.V2);
     }
-    if (k + 1 < c.runs.size() && c.runs[k + 1].n == r.n) continue;
-    for (const ExactDone& e : c.exact) {
-      if (e.n != r.n) continue;
-      for (std::size_t i = 0; i < e.states.size(); ++i) {
-        run.push_back("exact:" + e.first->damping.text);
-        rule.push_back("exact");
-        damping.push_back(e.first->damping.text);
-        n.push_back(e.n);
-        row.push_back(static_cast<std::int64_t>(i + 1));
-        t.push_back(e.times[i]);
-        y1.push_back(e.states[i].y1);
-        y2.push_back(e.states[i].y2);
-        V1.push_back(e.states[i].V1);
-        V2.push_back(e.states[i].V2);
-      }
+  };
+  for (const CountDone& c : done.counts) {
+    for (const RunDone& r : c.runs) {
+      addRows(r.asked->text, std::string(r.asked->rule->name), r.asked->dampingText, c,
+              r.rows.size(), [&](std::size_t i) {
+                const SimState& x = r.rows[i];
+                return vibcompare::State{exactDouble(x.y1), exactDouble(x.y2), exactDouble(x.V1),
+                                         exactDouble(x.V2)};
+              });
+    }
+    for (const FactorMotion& m : c.motions) {
+      addRows("exact:" + m.first->dampingText, "exact", m.first->dampingText, c, m.states.size(),
+              [&](std::size_t i) { return m.states[i]; });
     }
   }
   const py::dict rows =
@@ -382,26 +425,54 @@ py::object compare(const py::object& dan, const py::object& runs, const py::obje
                 {&run, &rule, &damping}, {&n, &row}, {&t, &y1, &y2, &V1, &V2});
 
   // The lines of --errors: each run at each count.
-  std::vector<std::string> eRun, eRule, eDamping;
-  std::vector<std::int64_t> eN;
-  std::array<std::vector<double>, 8> e;
-  for (const RunDone& r : c.runs) {
-    eRun.push_back(r.asked->text);
-    eRule.push_back(std::string(r.asked->rule->name));
-    eDamping.push_back(r.asked->damping.text);
-    eN.push_back(r.n);
-    for (std::size_t q = 0; q < 4; ++q) {
-      e[q].push_back(r.errors.error[q]);
-      e[4 + q].push_back(r.errors.peak[q]);
+  std::vector<std::string> eRun, eRule, eDamping, state;
+  std::vector<std::int64_t> eN, evaluations;
+  std::array<std::vector<double>, 16> e;
+  std::vector<double> seconds, unstableStep, unstableT;
+  for (const CountDone& c : done.counts) {
+    for (const RunDone& r : c.runs) {
+      eRun.push_back(r.asked->text);
+      eRule.push_back(std::string(r.asked->rule->name));
+      eDamping.push_back(r.asked->dampingText);
+      eN.push_back(r.n);
+      std::size_t k = 0;
+      for (const auto* column :
+           {&r.errors.largest, &r.errors.peak, &r.errors.rms, &r.errors.final}) {
+        for (const double x : *column) e[k++].push_back(x);
+      }
+      evaluations.push_back(std::int64_t{r.n} * r.asked->rule->stages);
+      seconds.push_back(r.seconds);
+      state.push_back(r.blowup ? "unstable" : "stable");
+      unstableStep.push_back(r.blowup ? r.blowup->step : std::nan(""));
+      unstableT.push_back(r.blowup ? r.blowup->t : std::nan(""));
     }
   }
-  const py::dict errors = columnsOf({"run", "rule", "damping", "n", "err_y1", "err_y2", "err_V1",
-                                     "err_V2", "peak_y1", "peak_y2", "peak_V1", "peak_V2"},
-                                    {&eRun, &eRule, &eDamping}, {&eN},
-                                    {&e[0], &e[1], &e[2], &e[3], &e[4], &e[5], &e[6], &e[7]});
-  if (!asFrame) return recordType("Comparison")(rows, errors);
+  std::vector<std::string> names = {"run", "rule", "damping", "state", "n", "evaluations"};
+  std::vector<const std::vector<double>*> reals;
+  std::size_t k = 0;
+  for (const char* kind : {"err", "peak", "rms", "final"}) {
+    for (const char* column : {"y1", "y2", "V1", "V2"}) {
+      names.push_back(std::string(kind) + "_" + column);
+      reals.push_back(&e[k++]);
+    }
+  }
+  names.insert(names.end(), {"seconds", "unstable_step", "unstable_t"});
+  reals.insert(reals.end(), {&seconds, &unstableStep, &unstableT});
+  py::dict errors =
+      columnsOf(names, {&eRun, &eRule, &eDamping, &state}, {&eN, &evaluations}, reals);
+  // In the order of vibcompare's --errors file.
+  py::dict ordered;
+  for (const char* name :
+       {"run",     "rule",    "damping",       "n",         "err_y1",   "err_y2",   "err_V1",
+        "err_V2",  "peak_y1", "peak_y2",       "peak_V1",   "peak_V2",  "rms_y1",   "rms_y2",
+        "rms_V1",  "rms_V2",  "final_y1",      "final_y2",  "final_V1", "final_V2", "evaluations",
+        "seconds", "state",   "unstable_step", "unstable_t"}) {
+    ordered[name] = errors[name];
+  }
+  if (!asFrame) return recordType("Comparison")(rows, ordered);
   const py::module_ pandas = py::module_::import("pandas");
-  return recordType("Comparison")(pandas.attr("DataFrame")(rows), pandas.attr("DataFrame")(errors));
+  return recordType("Comparison")(pandas.attr("DataFrame")(rows),
+                                  pandas.attr("DataFrame")(ordered));
 }
 
 // --- The fit ------------------------------------------------------------------------------
@@ -615,23 +686,28 @@ takes the run's own table times (those of run(dan, n=n)).
 Returns Table(t, y1, y2, V1, V2) of numpy arrays.)");
 
   m.def("compare", &compare, py::arg("dan"), py::arg("runs") = py::none(),
-        py::arg("steps") = py::none(), py::arg("as_frame") = false,
-        R"(compare(dan, runs=None, steps=None, as_frame=False) -> Comparison
+        py::arg("steps") = py::none(), py::arg("pulse") = "programs", py::arg("as_frame") = false,
+        R"(compare(dan, runs=None, steps=None, pulse="programs", as_frame=False) -> Comparison
 
-What vibcompare computes, without writing or reading any file but dan: each run's table
-at dan's n and at every step count of steps, the exact motion of each damping factor at
-those tables' times, and the largest errors.
+What vibcompare computes, without writing any file or reading any but dan: each run's
+table at dan's n and at every step count of steps, the exact motion of each damping
+factor at those tables' times, and each run's errors, cost and state.
 
-dan: as for model(). runs: vibcompare's --run values, "RULE:FACTOR" (rule euler or heun,
-a positive damping factor); None: heun:2, heun:0.5, euler:1. steps: a step count or a
-sequence of them, 1 to 32767 (vibcompare's --steps). as_frame: pandas DataFrames in place
-of the dicts of arrays.
+dan: as for model(). runs: vibcompare's --run values, "RULE:FACTOR" (a rule of the table:
+euler, heun, rk4, symplectic, newmark, newmark-linear; a positive damping factor); None:
+heun:2, heun:0.5, euler:1. steps: a step count or a sequence of them, 1 to 32767
+(vibcompare's --steps). pulse: "programs" (the force switched at each evaluation's time,
+as the programs do) or "steps" (once per step). as_frame: pandas DataFrames in place of
+the dicts of arrays.
 
-Returns Comparison(rows, errors): rows holds the columns of vibcompare's --csv file
-(run, rule, damping, n, row, t, y1, y2, V1, V2; the exact motion as run "exact:F"), errors
-those of its --errors file (run, rule, damping, n, err_y1, err_y2, err_V1, err_V2 in m
-and m/s, peak_y1 .. peak_V2), line for line as vibcompare writes them. Ctrl-C
-(KeyboardInterrupt) is answered between runs.)");
+Returns Comparison(rows, errors): rows holds the columns of vibcompare's --csv file (run,
+rule, damping, n, row, t, y1, y2, V1, V2 in s, m and m/s; the exact motion as run
+"exact:F"), errors those of its --errors file (run, rule, damping, n, err_*, peak_*,
+rms_*, final_* of y1 y2 V1 V2, evaluations, seconds, state "stable" or "unstable",
+unstable_step and unstable_t, NaN for a stable run), line for line as vibcompare writes
+them (seconds is the time the steps took). The options are taken and refused as
+vibcompare takes them (ValueError in its words). Ctrl-C (KeyboardInterrupt) is answered
+between runs.)");
 
   m.def("fit", &fitOf, py::arg("t"), py::arg("values"), py::arg("degree") = 3,
         R"(fit(t, values, degree=3) -> dict

@@ -14,39 +14,45 @@ from conftest import read_csv, run_program
 from test_run import random_dan
 
 
-def column(lines, name):
-    values = [line[name] for line in lines]
-    if name in ("run", "rule", "damping"):
-        return values
-    if name in ("n", "row"):
-        return [int(v) for v in values]
-    return np.array([float(v) for v in values])
+TEXTS = ("run", "rule", "damping", "state")
+WHOLES = ("n", "row", "evaluations")
 
 
 def equal_columns(got, lines):
+    """The columns of a CSV file, each value as the module gives it; seconds, the time the
+    steps took, differs from run to run."""
     assert list(got) == list(lines[0].keys())
     for name, values in got.items():
-        expected = column(lines, name)
-        if isinstance(expected, np.ndarray):
-            assert np.array_equal(np.asarray(values).view(np.uint64), expected.view(np.uint64)), name
-        else:
-            assert list(values) == expected, name
+        written = [line[name] for line in lines]
+        if name in TEXTS:
+            assert list(values) == written, name
+        elif name in WHOLES:
+            assert list(values) == [int(v) for v in written], name
+        elif name != "seconds":
+            expected = np.array([float(v) if v else np.nan for v in written])
+            values = np.asarray(values)
+            assert np.array_equal(np.isnan(values), np.isnan(expected)), name
+            known = ~np.isnan(expected)
+            assert np.array_equal(values[known].view(np.uint64), expected[known].view(np.uint64)), name
 
 
-@pytest.mark.parametrize("seed", range(4))
+@pytest.mark.parametrize("seed", range(6))
 def test_compare_equals_vibcompare_files(tmp_path, seed):
     rng = random.Random(100 + seed)
     text, _ = random_dan(rng)
     (tmp_path / "dan.txt").write_bytes(text.encode())
-    runs = ["heun:2", "euler:%s" % rng.choice(["1", "0.50", "1.7"]), "heun:0.25"][:rng.randint(1, 3)]
+    rules = ["heun", "euler", "rk4", "symplectic", "newmark", "newmark-linear"]
+    runs = ["%s:%s" % (rule, rng.choice(["2", "1", "0.50", "1.7"]))
+            for rule in rng.sample(rules, rng.randint(1, 4))]
     steps = sorted(rng.sample(range(1, 800), rng.randint(0, 3)))
     arguments = sum((["--run", r] for r in runs), [])
     if steps:
         arguments += ["--steps", ",".join(map(str, steps))]
-    code, _, errors = run_program("vibcompare", arguments + ["--csv", "rows.csv", "--errors",
-                                                            "errors.csv"], tmp_path)
+    pulse = rng.choice(["programs", "steps"])
+    code, _, errors = run_program("vibcompare", arguments + ["--pulse", pulse, "--csv", "rows.csv",
+                                                            "--errors", "errors.csv"], tmp_path)
     assert code == 0, errors
-    got = vibsuite.compare(tmp_path / "dan.txt", runs=runs, steps=steps)
+    got = vibsuite.compare(tmp_path / "dan.txt", runs=runs, steps=steps, pulse=pulse)
     equal_columns(got.rows, read_csv(tmp_path / "rows.csv"))
     equal_columns(got.errors, read_csv(tmp_path / "errors.csv"))
 

@@ -21,18 +21,36 @@ STOPS = [
 
 
 @pytest.mark.parametrize("dan, code", STOPS)
-def test_fault_is_the_programs_stop(tmp_path, dan, code):
+@pytest.mark.parametrize("program, call", [
+    ("vibheun2", lambda dan: vibsuite.run(dan, rule="heun", damping=2)),
+    ("vibcompare", lambda dan: vibsuite.compare(dan, runs=["heun:2", "rk4:1"], steps=[7])),
+])
+def test_fault_is_the_programs_stop(tmp_path, dan, code, program, call):
     (tmp_path / "dan.txt").write_bytes((dan + "\r\n").encode())
-    exit_code, out, errors = run_program("vibcompare", ["--run", "heun:2"], tmp_path)
-    assert exit_code == code
+    arguments = ["--run", "heun:2", "--run", "rk4:1", "--steps", "7"] if program == "vibcompare" else []
+    exit_code, out, errors = run_program(program, arguments, tmp_path)
+    if exit_code == 0:
+        call(dan + "\r\n")  # vibcompare marks a run beyond 1.7e38 as unstable
+        return
     with pytest.raises(vibsuite.Fault) as raised:
-        vibsuite.run(dan + "\r\n", rule="heun", damping=2)
+        call(dan + "\r\n")
     fault = raised.value
-    assert fault.code == code
-    assert fault.line == out.rstrip("\r\n").split("\r\n")[-1]
-    assert fault.line == "Runtime error %03d at %s." % (code, fault.location)
-    assert fault.words == errors.strip().replace("vibcompare: ", "", 1)
+    assert fault.code == exit_code
+    # vibcompare's own refusal of n (not a step count) stands at the module's place.
+    if not (program == "vibcompare" and fault.words.startswith("n is")):
+        assert fault.line == out.rstrip("\r\n").split("\r\n")[-1]
+    assert fault.line == "Runtime error %03d at %s." % (fault.code, fault.location)
+    assert fault.words == errors.strip().replace(program + ": ", "", 1)
     assert fault.words in str(fault)
+
+
+def test_overflow_caught_after_a_fault_in_a_comparison():
+    """A fault inside vibcompare's catching of overflows leaves no catcher behind: the next
+    comparison that overflows marks its run unstable."""
+    with pytest.raises(vibsuite.Fault):
+        vibsuite.compare("1 0 0.098 0.196 0 0 0 0 10", runs=["euler:1"])
+    got = vibsuite.compare("1 1 0.098 0.196 0 0 1e37 0 10", runs=["euler:1"])
+    assert list(got.errors["state"]) == ["unstable"]
 
 
 def test_missing_file(tmp_path):
@@ -55,7 +73,7 @@ def test_fit_fault(tmp_path):
 
 @pytest.mark.parametrize("call, error, words", [
     (lambda: vibsuite.run("1 1 0.098 0.196 0 0 0 0 100", rule="rk5"), ValueError,
-     'the rule "rk5" is none of euler, heun'),
+     'the rule "rk5" is none of euler, heun, rk4, symplectic, newmark, newmark-linear'),
     (lambda: vibsuite.run("1 1 0.098 0.196 0 0 0 0 100", damping=0), ValueError,
      'the damping factor "0" is not a positive number'),
     (lambda: vibsuite.run("1 1 0.098 0.196 0 0 0 0 100", damping="x"), ValueError,
@@ -63,8 +81,12 @@ def test_fit_fault(tmp_path):
     (lambda: vibsuite.run("1 1 0.098 0.196 0 0 0 0 100", n=40000), ValueError,
      "n = 40000 is not a step count from 1 to 32767"),
     (lambda: vibsuite.run("1 1 0.098 0.196 0 0 0 0 100", n=2.5), TypeError, 'n is "2.5"'),
-    (lambda: vibsuite.run("1 1 0.098 0.196 0 0 0 0 100", pulse="steps"), ValueError,
-     'the pulse "steps"'),
+    (lambda: vibsuite.run("1 1 0.098 0.196 0 0 0 0 100", pulse="middle"), ValueError,
+     'the pulse "middle": give programs or steps'),
+    (lambda: vibsuite.compare("1 1 0.098 0.196 0 0 0 0 100", runs=["heun:2", "heun:2.0"]),
+     ValueError, '--run "heun:2.0" is the same run as "heun:2"'),
+    (lambda: vibsuite.compare("1 1 0.098 0.196 0 0 0 0 100", runs=["rk5:1"]), ValueError,
+     '--run "rk5:1": the rule "rk5" is none of euler, heun, rk4'),
     (lambda: vibsuite.run([1, 1, 0.098]), ValueError, "dan holds 3 numbers; give nine"),
     (lambda: vibsuite.run([1, 1, float("nan"), 0.196, 0, 0, 0, 0, 100]), ValueError,
      "dan's d1 is 'nan'"),
