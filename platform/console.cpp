@@ -193,9 +193,12 @@ void installStopHandlers() {
 
 // Before anything else of the process runs (the libraries' own start-up too), so that a
 // signal in its first moments ends it as the run's stop does: SIGINT with 255.
+// Only in a program: a shared library (the Python module) may have no .preinit_array.
 extern "C" void installStopHandlersFirst(int, char**, char**) { installStopHandlers(); }
+#if !defined(__PIC__) || defined(__PIE__)
 [[gnu::used, gnu::section(".preinit_array")]] void (*const earlyStopHandlers)(int, char**, char**) =
     installStopHandlersFirst;
+#endif
 
 // A stop from elsewhere (the suspend key itself is off): the terminal's own mode while
 // stopped, the run mode again when continued.
