@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fit/normalequations.h"
@@ -302,6 +303,7 @@ Numbers readNumbers(const std::string& file, std::size_t kept) {
   openRead(data, file);
   checkInput(file);
   Numbers numbers;
+  numbers.values.reserve(std::min<std::size_t>(kept, 2 * kMaxPoints));
   std::string line;
   for (std::int32_t lineNumber = 1;; ++lineNumber) {
     const bool gotLine = readLine(data, line);
@@ -416,7 +418,10 @@ struct Results {
   bool suiteDone() const { return suiteStop == Fault::none && !suite.empty(); }
 };
 
-void pairPoints(const Numbers& numbers, std::int32_t count, Results& r) {
+// The numbers paired into points; they are not kept beyond.
+void pairPoints(Numbers numbers, std::int32_t count, Results& r) {
+  for (auto* column : {&r.t, &r.v}) column->reserve(count);
+  for (auto* column : {&r.tDouble, &r.vDouble}) column->reserve(count);
   const auto number = [&](std::size_t k) {
     return k < numbers.values.size() ? numbers.values[k] : Wide(0);
   };
@@ -430,6 +435,7 @@ void pairPoints(const Numbers& numbers, std::int32_t count, Results& r) {
 
 void fitReference(int degree, Results& r) {
   r.reference = fitview::referenceFit(r.t, r.v, degree);
+  r.referenceFitted.reserve(r.t.size());
   for (const Wide& t : r.t) r.referenceFitted.push_back(r.reference.at(t));
   r.referenceStatistics = fitview::statisticsOf(r.v, r.referenceFitted, degree + 1);
   r.coefficientStatistics = fitview::coefficientStatistics(r.reference, r.referenceStatistics);
@@ -438,6 +444,7 @@ void fitReference(int degree, Results& r) {
 // The suite's polynomial at the points, from its exact coefficients in quadruple precision.
 void judgeSuite(Results& r) {
   for (const Real6 c : r.suite) r.suiteCoefficients.push_back(exactValue(c));
+  r.suiteFitted.reserve(r.t.size());
   for (const Wide& t : r.t) {
     Wide value = 0;
     for (auto c = r.suiteCoefficients.rbegin(); c != r.suiteCoefficients.rend(); ++c) {
@@ -865,7 +872,7 @@ int main(int argc, char** argv) {
   const std::string& file = settings.dataFile;
 
   // 1. The numbers in the file, at full precision, and how many points they make.
-  const Numbers numbers =
+  Numbers numbers =
       readNumbers(file, 2 * static_cast<std::size_t>(settings.count.value_or(kMaxPoints)));
   const std::int32_t count = pointCount(settings, numbers.count);
   std::string pairing;
@@ -879,7 +886,7 @@ int main(int argc, char** argv) {
   tables.degree = static_cast<std::int16_t>(settings.degree);
   readPoints(file, tables);
   Results r;
-  pairPoints(numbers, count, r);
+  pairPoints(std::move(numbers), count, r);
 
   // 3. The reference fit and its statistics.
   fitReference(settings.degree, r);

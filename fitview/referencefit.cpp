@@ -12,6 +12,8 @@ namespace {
 
 using Eigen::Index;
 using WideVector = std::vector<Wide>;
+// The QR factors with column pivoting of the matrix of powers in double.
+using Factors = Eigen::ColPivHouseholderQR<Eigen::Ref<Eigen::MatrixXd>>;
 
 Wide magnitude(Wide x) { return x < 0 ? -x : x; }
 
@@ -48,8 +50,7 @@ Eigen::VectorXd rounded(const WideVector& x) {
 // tell in quadruple precision, or stop shrinking.
 class Refinement {
  public:
-  Refinement(const WideVector& s, const WideVector& v,
-             const Eigen::ColPivHouseholderQR<Eigen::MatrixXd>& qr, int N)
+  Refinement(const WideVector& s, const WideVector& v, const Factors& qr, int N)
       : s_(s), v_(v), qr_(qr), N_(N), rank_(static_cast<int>(qr.rank())) {}
 
   int refine(WideVector& a) const {
@@ -94,7 +95,7 @@ class Refinement {
  private:
   const WideVector& s_;
   const WideVector& v_;
-  const Eigen::ColPivHouseholderQR<Eigen::MatrixXd>& qr_;
+  const Factors& qr_;
   int N_;
   int rank_;
 };
@@ -120,8 +121,8 @@ std::vector<WideVector> powersOfT(Wide alpha, Wide beta, int N) {
 
 // W = T P R^-1, so that X_t = X_s T^-1 = Q R P^T T^-1 has (X_t^T X_t)^-1 = W W^T and the
 // singular values of X_t are the reciprocals of those of W.
-std::vector<WideVector> covarianceFactorOf(const Eigen::ColPivHouseholderQR<Eigen::MatrixXd>& qr,
-                                           const std::vector<WideVector>& T, int N) {
+std::vector<WideVector> covarianceFactorOf(const Factors& qr, const std::vector<WideVector>& T,
+                                           int N) {
   // R^-1, upper triangular, column by column.
   std::vector<WideVector> inverse(N, WideVector(N, Wide(0)));
   const Eigen::MatrixXd& R = qr.matrixR();
@@ -179,7 +180,8 @@ ReferenceFit referenceFit(const std::vector<Wide>& t, const std::vector<Wide>& v
     for (int k = 0; k < N; ++k, power *= s[i])
       powers(static_cast<Index>(i), k) = static_cast<double>(power);
   }
-  const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(powers);
+  // Factored in place: the matrix of powers becomes the factors.
+  const Factors qr(powers);
   fit.rank = static_cast<int>(qr.rank());
   const Eigen::VectorXd first = qr.solve(rounded(v));
   fit.mapped.assign(first.data(), first.data() + N);

@@ -69,8 +69,11 @@ Range axisRange(const Panel& panel, bool isX) {
     const double room = range.low == 0 ? 1 : std::abs(range.low) * 0.1;
     return Range{range.low - room, range.high + room};
   }
-  if (!isX) {
-    const double margin = (range.high - range.low) * 0.04;
+  // Room for the marks of points at the ends, so that the frame cuts none of them.
+  const bool marks = std::any_of(panel.curves.begin(), panel.curves.end(),
+                                 [](const Curve& c) { return c.style == LineStyle::points; });
+  if (!isX || marks) {
+    const double margin = (range.high - range.low) * (isX ? 0.02 : 0.04);
     range.low -= margin;
     range.high += margin;
   }
@@ -156,7 +159,9 @@ void drawLegend(const Panel& panel, PLINT firstColour) {
 
 void drawPanel(const Panel& panel, PLINT firstColour) {
   pladv(0);
-  plvpor(0.08, 0.72, 0.14, 0.9);
+  // Below the top of the panel, room for the title and for an axis's power of ten
+  // ("(x10^6)") above the frame.
+  plvpor(0.08, 0.72, 0.14, 0.86);
   const Range x = axisRange(panel, true);
   const Range y = axisRange(panel, false);
   plwind(x.low, x.high, y.low, y.high);
