@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "numtext/exactdouble.h"
 #include "numtext/real6.h"
 
 namespace study {
@@ -13,10 +14,10 @@ namespace study {
 std::string numberText(double x);
 
 // The same text without std::to_chars (which the WebAssembly toolchain's library lacks for
-// double), from the shortest correctly rounded printf form; numberText there.
+// double), from fmt's shortest digits; numberText there.
 std::string portableNumberText(double x);
 
 // The value of a 6-byte real, exactly.
-double exactDouble(numtext::Real6 x);
+using numtext::exactDouble;
 
 }  // namespace study

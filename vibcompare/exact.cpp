@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <unsupported/Eigen/MatrixFunctions>
 
-#include "study/numbertext.h"
-
 namespace vibcompare {
 
 namespace {
@@ -76,14 +74,6 @@ void phase(const Matrix& a, double base, const Vector& zBase, const std::vector<
 }
 
 }  // namespace
-
-Model modelOf(const simulation::SimConstants& sim, const simulation::SimInput& input) {
-  using study::exactDouble;
-  return Model{exactDouble(sim.m1),    exactDouble(sim.m2),    exactDouble(sim.g),
-               exactDouble(sim.k1),    exactDouble(sim.k2),    exactDouble(sim.c),
-               exactDouble(sim.omega), exactDouble(sim.Tmax),  exactDouble(input.y10),
-               exactDouble(input.y20), exactDouble(input.V10), exactDouble(input.V20)};
-}
 
 std::vector<State> exactMotion(const Model& model, const std::vector<double>& times, double step) {
   std::vector<State> out;
