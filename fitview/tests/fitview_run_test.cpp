@@ -240,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     2,
                     "no data file named (fitview [--count N] [--degree D] [--csv FILE] "
-                    "[--coefficients FILE] "
-                    "[--png FILE] [--svg FILE] [--pdf FILE] DATA_FILE)"},
+                    "[--coefficients FILE] [--summary FILE] [--png FILE] [--svg FILE] "
+                    "[--pdf FILE] [--x-label TEXT] [--y-label TEXT] DATA_FILE)"},
         RefusalCase{"missingFile", {"none.txt"}, 2, "none.txt: file not found (2)"},
         RefusalCase{"folder", {"."}, 5, ".: access denied (5)"},
         RefusalCase{"twoDataFiles",
