@@ -24,7 +24,7 @@ template <class OnRow>
   std::int32_t i = 1;
   SimState row{Real6(), input.y10, input.y20, input.V10, input.V20};  // row i
   const numtext::Explaining stepping(
-      [&](Fault code) { return motionWords(code, i, row.t, input.source); });
+      [&](Fault code) { return motionWords(code, i, row.t, rule, model, input); });
   do {
     SimState next;  // row i+1
     next.t = row.t + model.h;
