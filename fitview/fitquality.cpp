@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "numtext/runstop.h"
+
 namespace fitview {
 
 double exactValue(Real6 x) {
@@ -10,6 +12,22 @@ double exactValue(Real6 x) {
   const double magnitude = std::ldexp(static_cast<double>(x.significand()),
                                       x.exponent() - Real6::kBias - (Real6::kSignificandBits - 1));
   return x.isNegative() ? -magnitude : magnitude;
+}
+
+std::string suiteFitStopWords(int degree, numtext::Fault code) {
+  std::string why;
+  switch (code) {
+    case numtext::Fault::divisionByZero:
+      why = "a zero pivot in the elimination (200): the 6-byte normal equations are singular";
+      break;
+    case numtext::Fault::overflow:
+      why = "a power, sum or product beyond the 6-byte range of about 1.7e38 (205)";
+      break;
+    default:
+      why = numtext::faultCauseText(code);
+  }
+  return "the suite's fit in 6-byte reals of degree " + std::to_string(degree) +
+         " stopped, as the fit programs would: " + why;
 }
 
 std::vector<Real6> suiteFit(fit::FitTables& tables) {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fit/normalequations.h"
 #include "numtext/real6.h"
+#include "numtext/runstop.h"
 
 namespace fitview {
 
@@ -20,6 +22,11 @@ double exactValue(Real6 x);
 // the back substitution. Returns coef[1..degree + 1] as coefficients of t^0..t^degree. A fault of
 // the arithmetic stops the run, as in the fit programs.
 std::vector<Real6> suiteFit(fit::FitTables& tables);
+
+// Why the suite's fit of `degree` stopped, in plain words, for a fault of its arithmetic
+// (after the name of the data): "the suite's fit in 6-byte reals of degree 1 stopped, as
+// the fit programs would: a zero pivot in the elimination (200): ...".
+std::string suiteFitStopWords(int degree, numtext::Fault code);
 
 // A polynomial with coefficients of t^0, t^1, ..., evaluated in double by Horner's rule.
 double polynomialAt(const std::vector<double>& coefficients, double t);

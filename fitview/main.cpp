@@ -621,20 +621,6 @@ void writeLine(const std::string& text, SourcePlace where = SourcePlace::current
   ioCheck("writes the report on standard output", where);
 }
 
-// What stopped the 6-byte fit, in plain words.
-std::string suiteStopText(Fault code) {
-  switch (code) {
-    case Fault::divisionByZero:
-      return "a zero pivot in the elimination (200): the 6-byte normal equations are "
-             "singular";
-    case Fault::overflow:
-      return "a power, sum or product beyond the 6-byte range of about 1.7e38 (205)";
-    default:
-      break;
-  }
-  return faultCauseText(code);
-}
-
 void writeCoefficientLines(const Results& r) {
   writeLine("power   suite (6-byte reals)   reference            suite - reference");
   for (std::size_t k = 0; k < r.reference.coefficients.size(); ++k) {
@@ -768,8 +754,7 @@ void writeReport(const Settings& settings, const std::string& pairing, const Res
   writeLine("");
   writeConditionLines(r);
   if (!r.suiteDone()) {
-    writeLine("the suite's fit in 6-byte reals stopped, as the fit programs would: " +
-              suiteStopText(r.suiteStop));
+    writeLine(fitview::suiteFitStopWords(settings.degree, r.suiteStop));
     return;
   }
   writeLine("the suite's polynomial, as the fit programs write it:");
@@ -783,10 +768,7 @@ std::string finishWithoutSuite(Fault code, const Settings& settings, const std::
   r.suiteStop = code;
   writeFiles(settings, r);
   writeReport(settings, pairing, r);
-  return settings.dataFile + ": the suite's fit in 6-byte reals of degree " +
-         std::to_string(settings.degree) +
-         " stopped, as the fit programs would: " + suiteStopText(code) +
-         "; the reference fit, its statistics and the files are written";
+  return settings.dataFile + ": " + fitview::suiteFitStopWords(settings.degree, code);
 }
 
 }  // namespace

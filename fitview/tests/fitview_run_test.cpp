@@ -316,15 +316,15 @@ TEST(Fitview, WritesTheReferenceWhenTheSuitesFitStops) {
   EXPECT_EQ(run.errors,
             "fitview: zeros.txt: the suite's fit in 6-byte reals of degree 1 stopped, as the fit "
             "programs would: a zero pivot in the elimination (200): the 6-byte normal equations "
-            "are singular; the reference fit, its statistics and the files are written\n");
+            "are singular\n");
   const std::vector<std::string> shown = lines(run.output);
   ASSERT_GE(shown.size(), 2u);
   EXPECT_TRUE(
       std::regex_match(shown.back(), std::regex("Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
       << run.output;
   EXPECT_EQ(shown[shown.size() - 2],
-            "the suite's fit in 6-byte reals stopped, as the fit programs would: a zero pivot "
-            "in the elimination (200): the 6-byte normal equations are singular");
+            "the suite's fit in 6-byte reals of degree 1 stopped, as the fit programs would: a "
+            "zero pivot in the elimination (200): the 6-byte normal equations are singular");
   // The times leave the slope open: the reference fits the mean, 1.5.
   const std::vector<std::string> coefficients = lines(dir.read("c.csv").value_or(""));
   ASSERT_EQ(coefficients.size(), 3u);
