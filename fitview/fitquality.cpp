@@ -18,14 +18,6 @@ using Wide = long double;
 
 namespace fitview {
 
-double exactValue(Real6 x) {
-  if (x.isZero()) return 0;
-  // value = significand * 2^(exponent - bias - 39)
-  const double magnitude = std::ldexp(static_cast<double>(x.significand()),
-                                      x.exponent() - Real6::kBias - (Real6::kSignificandBits - 1));
-  return x.isNegative() ? -magnitude : magnitude;
-}
-
 std::vector<Real6> suiteFit(fit::FitTables& tables) {
   const int N = tables.degree + 1;
   // The normal equations row by row, each right-hand side after the entries of its row.

@@ -72,11 +72,4 @@ std::string numberText(double x) {
 #endif
 }
 
-double exactDouble(numtext::Real6 x) {
-  if (x.isZero()) return 0;
-  // significand * 2^(e - 129 - 39): 40 bits and a binary exponent from -167 to 87.
-  const double magnitude = std::ldexp(static_cast<double>(x.significand()), x.exponent() - 168);
-  return x.isNegative() ? -magnitude : magnitude;
-}
-
 }  // namespace study

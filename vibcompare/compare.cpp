@@ -31,19 +31,18 @@ std::vector<SimState> runTable(StepRule rule, const SimConstants& sim, const Sim
 std::vector<double> timesOf(const std::vector<SimState>& rows) {
   std::vector<double> times;
   times.reserve(rows.size());
-  for (const SimState& r : rows) times.push_back(study::exactDouble(r.t));
+  for (const SimState& r : rows) times.push_back(r.t.toDouble());
   return times;
 }
 
 Errors errorsOf(const std::vector<SimState>& rows, const std::vector<State>& exact) {
-  using study::exactDouble;
   Errors e;
   const std::size_t count = std::min(rows.size(), exact.size());
   for (std::size_t i = 0; i < count; ++i) {
     const SimState& r = rows[i];
     const State& x = exact[i];
-    const std::array<double, 4> run = {exactDouble(r.y1), exactDouble(r.y2), exactDouble(r.V1),
-                                       exactDouble(r.V2)};
+    const std::array<double, 4> run = {r.y1.toDouble(), r.y2.toDouble(), r.V1.toDouble(),
+                                       r.V2.toDouble()};
     const std::array<double, 4> truth = {x.y1, x.y2, x.V1, x.V2};
     for (std::size_t q = 0; q < 4; ++q) {
       e.error[q] = std::max(e.error[q], std::abs(run[q] - truth[q]));

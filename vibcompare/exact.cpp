@@ -78,11 +78,10 @@ void phase(const Matrix& a, double base, const Vector& zBase, const std::vector<
 }  // namespace
 
 Model modelOf(const simulation::SimConstants& sim, const simulation::SimInput& input) {
-  using study::exactDouble;
-  return Model{exactDouble(sim.m1),    exactDouble(sim.m2),    exactDouble(sim.g),
-               exactDouble(sim.k1),    exactDouble(sim.k2),    exactDouble(sim.c),
-               exactDouble(sim.omega), exactDouble(sim.Tmax),  exactDouble(input.y10),
-               exactDouble(input.y20), exactDouble(input.V10), exactDouble(input.V20)};
+  return Model{sim.m1.toDouble(),    sim.m2.toDouble(),    sim.g.toDouble(),
+               sim.k1.toDouble(),    sim.k2.toDouble(),    sim.c.toDouble(),
+               sim.omega.toDouble(), sim.Tmax.toDouble(),  input.y10.toDouble(),
+               input.y20.toDouble(), input.V10.toDouble(), input.V20.toDouble()};
 }
 
 std::vector<State> exactMotion(const Model& model, const std::vector<double>& times, double step) {

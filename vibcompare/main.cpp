@@ -66,7 +66,6 @@ using simulation::SimInput;
 using simulation::SimState;
 using simulation::StepRule;
 using study::CsvFile;
-using study::exactDouble;
 using study::FigureFormat;
 using study::numberText;
 using vibcompare::Errors;
@@ -134,7 +133,7 @@ std::string dampingText(std::string_view token, Real6 factor) {
   if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value)) {
     return numberText(value);
   }
-  return numberText(exactDouble(factor));
+  return numberText(factor.toDouble());
 }
 
 RunSpec runSpec(std::string_view text) {
@@ -354,7 +353,7 @@ Comparison compare(const Settings& settings, const SimInput& input) {
       if (e == result.exact.size()) {
         ExactRun exact{&asked, n, vibcompare::timesOf(run.rows), {}};
         exact.states = vibcompare::exactMotion(vibcompare::modelOf(sim, atCount), exact.times,
-                                               exactDouble(sim.h));
+                                               sim.h.toDouble());
         result.exact.push_back(std::move(exact));
       }
       run.exact = e;
@@ -391,7 +390,7 @@ std::string report(const Settings& settings, const SimInput& input, const Compar
   addLine(out, "constants, as the runs hold them (exactly):");
   const SimConstants& any = c.constants.begin()->second;
   const auto value = [](Real6 x, std::string_view unit) {
-    return numberText(exactDouble(x)) + " " + std::string(unit);
+    return numberText(x.toDouble()) + " " + std::string(unit);
   };
   addLine(out, "  m1 = " + value(input.m1, "kg") + ", m2 = " + value(input.m2, "kg") +
                    ", d1 = " + value(input.d1, "m") + ", d2 = " + value(input.d2, "m"));
@@ -480,9 +479,9 @@ void writeCsv(const std::string& file, const Comparison& c) {
     for (std::size_t i = 0; i < run.rows.size(); ++i) {
       const SimState& r = run.rows[i];
       csv.line({run.asked->text, ruleText(run.asked->rule), run.asked->dampingText, n,
-                std::to_string(i + 1), numberText(exactDouble(r.t)), numberText(exactDouble(r.y1)),
-                numberText(exactDouble(r.y2)), numberText(exactDouble(r.V1)),
-                numberText(exactDouble(r.V2))});
+                std::to_string(i + 1), numberText(r.t.toDouble()), numberText(r.y1.toDouble()),
+                numberText(r.y2.toDouble()), numberText(r.V1.toDouble()),
+                numberText(r.V2.toDouble())});
     }
     // After the last run of a count: the exact motion of each factor at that count.
     if (k + 1 < c.runs.size() && c.runs[k + 1].n == run.n) continue;
@@ -541,7 +540,7 @@ study::Figure figureOf(const Settings& settings, const SimInput& input, const Co
     Curve y1{name, exact.times, {}, study::curveColour(colour), LineStyle::solid};
     Curve e{name, exact.times, {}, study::curveColour(colour), LineStyle::solid};
     for (std::size_t i = 0; i < run.rows.size(); ++i) {
-      const double value = exactDouble(run.rows[i].y1);
+      const double value = run.rows[i].y1.toDouble();
       y1.y.push_back(value);
       e.y.push_back(std::abs(value - exact.states[i].y1));
     }
