@@ -11,7 +11,7 @@ packages=(
   hyperfine time valgrind python3-numpy linux-perf
   dpkg-dev fakeroot lintian man-db groff-base
   emscripten nodejs chromium chromium-driver python3-selenium
-  libplplot-dev plplot-driver-cairo libeigen3-dev libboost-dev
+  libplplot-dev plplot-driver-cairo libeigen3-dev libboost-dev libfmt-dev
 )
 
 sudo_cmd=()

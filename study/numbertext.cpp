@@ -1,64 +1,99 @@
 #include "study/numbertext.h"
 
+#include <fmt/compile.h>
+
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-
-#ifndef __EMSCRIPTEN__
-#include <charconv>
-#endif
+#include <string_view>
 
 namespace study {
 
+namespace {
+
+// The shortest digits of x (> 0, finite), without trailing zeros, and the decimal exponent
+// of the first: x reads back from d1.d2d3... x 10^exponent. Taken from fmt's shortest
+// text, which is [d]d...[.d...] or d[.d...]e(+|-)XX.
+struct ShortestDigits {
+  std::array<char, 24> digits{};
+  int count = 0;
+  int exponent = 0;
+};
+
+ShortestDigits shortestDigits(double x) {
+  std::array<char, 40> text{};
+  const char* end = fmt::format_to(text.data(), FMT_COMPILE("{}"), x);
+  ShortestDigits out;
+  int leadingZeros = 0;  // zeros before the first other digit
+  int beforePoint = -1;  // digits (leading zeros too) before the point
+  const char* p = text.data();
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p == '.') {
+      beforePoint = out.count + leadingZeros;
+    } else if (*p == '0' && out.count == 0) {
+      ++leadingZeros;
+    } else {
+      out.digits[static_cast<std::size_t>(out.count++)] = *p;
+    }
+  }
+  if (beforePoint < 0) beforePoint = out.count + leadingZeros;
+  int written = 0;  // the exponent written after the e
+  if (p < end) std::from_chars(p + (p[1] == '+' ? 2 : 1), end, written);
+  while (out.count > 1 && out.digits[static_cast<std::size_t>(out.count - 1)] == '0') --out.count;
+  out.exponent = beforePoint - leadingZeros - 1 + written;
+  return out;
+}
+
+}  // namespace
+
 // The form std::to_chars gives, for a toolchain whose library lacks it for double: the
-// fewest significant digits (1 to 17) whose correctly rounded text reads back as x, then
+// fewest significant digits (1 to 17) that read back as x (fmt's shortest digits), then
 // the shorter of the fixed and the scientific form of those digits, the fixed one on a tie
 // (a whole number in the fixed form with its exact digits, the nearest of that length).
+// Each form is measured first and only the one written is made.
 std::string portableNumberText(double x) {
   if (x == 0) return std::signbit(x) ? "-0" : "0";
   if (std::isnan(x)) return std::signbit(x) ? "-nan" : "nan";
   if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
-  std::array<char, 40> text{};
-  int precision = 1;
-  for (; precision < 17; ++precision) {
-    std::snprintf(text.data(), text.size(), "%.*e", precision - 1, x);
-    if (std::strtod(text.data(), nullptr) == x) break;
-  }
-  std::snprintf(text.data(), text.size(), "%.*e", precision - 1, x);
-  // text: [-]d[.ddd]e(+|-)XX
-  const std::string s(text.data());
-  const bool negative = s[0] == '-';
-  const std::size_t e = s.find('e');
-  std::string digits;
-  for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
-    if (s[i] != '.') digits += s[i];
-  }
-  const int exponent = std::atoi(s.c_str() + e + 1);
-  const int count = static_cast<int>(digits.size());
-
-  std::string scientific = digits.substr(0, 1);
-  if (count > 1) scientific += "." + digits.substr(1);
+  const auto [digits, count, exponent] = shortestDigits(std::abs(x));
+  const std::string_view shortest(digits.data(), static_cast<std::size_t>(count));
+  const std::string_view sign = x < 0 ? "-" : "";
   const int magnitude = exponent < 0 ? -exponent : exponent;
-  scientific += exponent < 0 ? "e-" : "e+";
-  if (magnitude < 10) scientific += "0";
-  scientific += std::to_string(magnitude);
 
-  std::string fixed;
-  if (exponent >= count - 1) {
+  // d[.ddd]e(+|-)XX, the exponent in two digits at least.
+  const int scientificLength = count + (count > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
+  // ddd000, ddd.ddd or 0.000ddd
+  const int fixedLength = exponent >= count - 1 ? exponent + 1
+                          : exponent >= 0       ? count + 1
+                                                : count + 1 - exponent;
+  std::string text(sign);
+  if (scientificLength < fixedLength) {
+    text += shortest[0];
+    if (count > 1) (text += '.') += shortest.substr(1);
+    text += exponent < 0 ? "e-" : "e+";
+    std::array<char, 4> power{};
+    char* end = std::to_chars(power.data(), power.data() + power.size(), magnitude).ptr;
+    if (magnitude < 10) text += '0';
+    text.append(power.data(), static_cast<std::size_t>(end - power.data()));
+  } else if (exponent >= count - 1) {
     // A whole number: of the texts of this length the one nearest x, its exact digits.
-    std::array<char, 320> whole{};
-    std::snprintf(whole.data(), whole.size(), "%.0f", std::abs(x));
-    fixed = whole.data();
+    // Below 2^53 the whole numbers are doubles one apart, so those are the digits and zeros.
+    if (std::abs(x) < 0x1p53) {
+      (text += shortest).append(static_cast<std::size_t>(exponent - count + 1), '0');
+    } else {
+      std::array<char, 320> whole{};
+      std::snprintf(whole.data(), whole.size(), "%.0f", std::abs(x));
+      text += whole.data();
+    }
   } else if (exponent >= 0) {
-    fixed = digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
-            digits.substr(static_cast<std::size_t>(exponent) + 1);
+    const auto point = static_cast<std::size_t>(exponent) + 1;
+    ((text += shortest.substr(0, point)) += '.') += shortest.substr(point);
   } else {
-    fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    (text += "0.").append(static_cast<std::size_t>(-exponent - 1), '0') += shortest;
   }
-  const std::string& shorter = scientific.size() < fixed.size() ? scientific : fixed;
-  return negative ? "-" + shorter : shorter;
+  return text;
 }
 
 std::string numberText(double x) {

@@ -13,7 +13,7 @@ namespace study {
 std::string numberText(double x);
 
 // The same text without std::to_chars (which the WebAssembly toolchain's library lacks for
-// double), from the shortest correctly rounded printf form; numberText there.
+// double), from fmt's shortest digits; numberText there.
 std::string portableNumberText(double x);
 
 }  // namespace study
