@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +43,7 @@ using fitview::Quality;
 using fitview::ReferenceFit;
 using numtext::answerStandardOptions;
 using numtext::closeFile;
+using numtext::CommandLine;
 using numtext::convertIntegerToken;
 using numtext::convertRealToken;
 using numtext::Explaining;
@@ -53,8 +53,10 @@ using numtext::finishRun;
 using numtext::formatReal;
 using numtext::ioCheck;
 using numtext::openRead;
+using numtext::optionValue;
 using numtext::pendingIoFault;
 using numtext::quotedText;
+using numtext::readCommandLine;
 using numtext::readLine;
 using numtext::readReal;
 using numtext::Real6;
@@ -64,6 +66,7 @@ using numtext::skipLine;
 using numtext::SourcePlace;
 using numtext::startRun;
 using numtext::TextFile;
+using numtext::ValueKind;
 using numtext::writeLineEnd;
 using numtext::writeText;
 using study::CsvFile;
@@ -78,9 +81,8 @@ using study::Panel;
 constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
 
 // Options that the run cannot take, and a data file it cannot fit, end as a bad number
-// does; a run without a data file as a missing file.
+// does.
 constexpr Fault kBadArgument = Fault::badNumber;
-constexpr Fault kNoFileNamed = Fault::fileNotFound;
 
 constexpr int kDefaultDegree = 3;
 constexpr std::size_t kRealTokenLimit = 64;  // the reader's longest real token
@@ -102,25 +104,32 @@ void checkInput(const std::string& file, SourcePlace where = SourcePlace::curren
 
 // --- Options --------------------------------------------------------------------------
 
-constexpr std::string_view kUsages[] = {
-    "[--count N] [--degree D] [--csv FILE] [--coefficients FILE] [--png FILE] [--svg FILE] "
-    "[--pdf FILE] DATA_FILE"};
 constexpr char kHelp[] =
     "Fits the least-squares polynomial of lsqfitv1 and lsqfitv2 (the same normal equations\n"
     "and elimination in 6-byte reals) to the points of DATA_FILE (N times, then N values,\n"
     "one a line, as in danV1.txt), beside a reference fit in double. Writes both\n"
     "polynomials' coefficients, their rms and largest residual and R^2, the condition\n"
     "number of the normal matrix, and the fit programs' polynomial line.\n"
-    "  --count N            the number of points (default: half the numbers in the file)\n"
-    "  --degree D           the degree, 0 to 15 and less than N (default 3)\n"
-    "  --coefficients FILE  CSV: power,suite,reference\n"
-    "  --csv FILE           CSV: t,value,suite_fit,reference_fit,suite_residual,\n"
-    "                       reference_residual (one line per point)\n"
-    "  --png FILE, --svg FILE, --pdf FILE\n"
-    "                       a figure: the points, both fits, the residuals below\n"
     "Options also take the form --count=N; -- ends the options.\n"
     "Exit code 0; 2 for a missing file; 106 for an option or a data file it cannot take;\n"
     "a fault code after a \"Runtime error\" line, with the cause on standard error.\n";
+constexpr numtext::OptionSpec kOptions[] = {
+    {"--count", ValueKind::text, "N", false,
+     "the number of points (default: half the numbers in the file)"},
+    {"--degree", ValueKind::text, "D", false, "the degree, 0 to 15 and less than N (default 3)"},
+    {"--csv", ValueKind::outputFile, "FILE", false,
+     "CSV: t,value,suite_fit,reference_fit,suite_residual,\nreference_residual (one line per "
+     "point)"},
+    {"--coefficients", ValueKind::outputFile, "FILE", false, "CSV: power,suite,reference"},
+    {"--png", ValueKind::outputFile, "FILE", false,
+     "a figure: the points, both fits, the residuals below"},
+    {"--svg", ValueKind::outputFile, "FILE", false, "the same figure as SVG"},
+    {"--pdf", ValueKind::outputFile, "FILE", false, "the same figure as PDF"},
+};
+constexpr numtext::OperandSpec kOperands[] = {{"DATA_FILE", ValueKind::inputFile, "data file"}};
+constexpr numtext::OptionTable kTable{kOptions, kOperands};
+constexpr numtext::ProgramIdentity kIdentity{
+    kProgram, VIB_VERSION, {}, [] { return std::string(kHelp); }, &kTable};
 
 struct Settings {
   std::string dataFile;
@@ -146,100 +155,26 @@ int optionNumber(std::string_view option, std::string_view text, int low, int hi
   return *value;
 }
 
-// The arguments before "--" (the options' part), for --help and --version.
-int optionArguments(int argc, char** argv) {
-  for (int a = 1; a < argc; ++a) {
-    if (std::string_view(argv[a]) == "--") return a;
-  }
-  return argc;
-}
-
-// Two names of one file: the same name, the same path once made absolute and plain
-// ("./a.csv" and "a.csv"), or one file already there under both (a link).
-bool samePath(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code failed;
-  if (std::filesystem::equivalent(a, b, failed)) return true;
-  const auto plain = [&](const std::string& name) {
-    const std::filesystem::path absolute = std::filesystem::absolute(name, failed);
-    return failed ? std::filesystem::path() : std::filesystem::weakly_canonical(absolute, failed);
-  };
-  const std::filesystem::path plainA = plain(a);
-  if (failed) return false;
-  const std::filesystem::path plainB = plain(b);
-  return !failed && plainA == plainB;
-}
-
+// Every option before anything runs, by the table: the same mistakes refused as in every
+// program, no output over the data or another output, every output one that can be made.
 Settings readSettings(int argc, char** argv) {
   Settings settings;
-  struct FileOption {
-    std::string_view name;
-    std::string Settings::*file;
-  };
-  const FileOption fileOptions[] = {{"--csv", &Settings::csv},
-                                    {"--coefficients", &Settings::coefficients},
-                                    {"--png", &Settings::png},
-                                    {"--svg", &Settings::svg},
-                                    {"--pdf", &Settings::pdf}};
-  bool optionsEnded = false;
-  for (int a = 1; a < argc; ++a) {
-    const std::string_view argument = argv[a];
-    if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      if (!settings.dataFile.empty()) {
-        refuse(kBadArgument, "one data file only: " + quotedText(settings.dataFile) + " and " +
-                                 quotedText(argument));
-      }
-      if (argument.empty()) refuse(kNoFileNamed, "the data file's name is empty");
-      settings.dataFile = argument;
-      continue;
-    }
-    // --name=value or --name value.
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    auto value = [&]() -> std::string_view {
-      if (equals != std::string_view::npos) return argument.substr(equals + 1);
-      if (a + 1 == argc) refuse(kBadArgument, std::string(name) + " needs a value");
-      return argv[++a];
-    };
+  const CommandLine line = readCommandLine(argc, argv, kIdentity);
+  settings.dataFile = line.operands.front();
+  for (const auto& [name, value] : line.options) {
     if (name == "--count") {
       settings.count =
-          optionNumber(name, value(), 1, kMaxPoints, "the count of points is 1 to 32767");
+          optionNumber(name, *value, 1, kMaxPoints, "the count of points is 1 to 32767");
     } else if (name == "--degree") {
-      settings.degree = optionNumber(name, value(), 0, kMaxDegree, "the degree is 0 to 15");
-    } else {
-      const auto* option = std::find_if(std::begin(fileOptions), std::end(fileOptions),
-                                        [&](const FileOption& o) { return o.name == name; });
-      if (option == std::end(fileOptions)) {
-        refuse(kBadArgument,
-               "unknown option " + quotedText(argument) + " (fitview --help lists them)");
-      }
-      const std::string_view file = value();
-      if (file.empty()) refuse(kBadArgument, std::string(name) + " needs a file name");
-      settings.*(option->file) = std::string(file);
+      settings.degree = optionNumber(name, *value, 0, kMaxDegree, "the degree is 0 to 15");
     }
   }
-  if (settings.dataFile.empty()) {
-    refuse(kNoFileNamed, "no data file named (fitview [--count N] [--degree D] ... DATA_FILE)");
-  }
-  // No file is written twice, and none over the data.
-  std::vector<std::pair<std::string_view, const std::string*>> outputs;
-  for (const FileOption& option : fileOptions) {
-    const std::string& file = settings.*(option.file);
-    if (file.empty()) continue;
-    if (samePath(file, settings.dataFile)) {
-      refuse(kBadArgument, std::string(option.name) + " " + quotedText(file) + " is the data file");
-    }
-    for (const auto& [other, otherFile] : outputs) {
-      if (samePath(*otherFile, file)) {
-        refuse(kBadArgument, std::string(other) + " and " + std::string(option.name) +
-                                 " name the same file " + quotedText(file));
-      }
-    }
-    outputs.emplace_back(option.name, &file);
+  for (const auto& [name, file] : {std::pair{"--csv", &settings.csv},
+                                   {"--coefficients", &settings.coefficients},
+                                   {"--png", &settings.png},
+                                   {"--svg", &settings.svg},
+                                   {"--pdf", &settings.pdf}}) {
+    *file = optionValue(line, name).value_or("");
   }
   if (!study::figuresBuilt()) {
     for (const std::string* figure : {&settings.png, &settings.svg, &settings.pdf}) {
@@ -499,8 +434,7 @@ void writeReport(const std::string& file, const std::string& pairing, const Resu
 
 int main(int argc, char** argv) {
   startRun();
-  answerStandardOptions(optionArguments(argc, argv), argv,
-                        {kProgram, VIB_VERSION, kUsages, [] { return std::string(kHelp); }});
+  answerStandardOptions(argc, argv, kIdentity);
   const Settings settings = readSettings(argc, argv);
   const std::string& file = settings.dataFile;
 

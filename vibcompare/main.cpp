@@ -28,7 +28,6 @@
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
 #include "platform/console.h"
-#include "platform/wholefile.h"
 #include "sim/simulation.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
@@ -40,6 +39,7 @@ namespace {
 
 using numtext::answerStandardOptions;
 using numtext::closeFile;
+using numtext::CommandLine;
 using numtext::convertIntegerToken;
 using numtext::convertRealToken;
 using numtext::Fault;
@@ -50,6 +50,7 @@ using numtext::ioCheck;
 using numtext::openRead;
 using numtext::pendingIoFault;
 using numtext::quotedText;
+using numtext::readCommandLine;
 using numtext::readInteger;
 using numtext::readReal;
 using numtext::Real6;
@@ -58,6 +59,7 @@ using numtext::skipLine;
 using numtext::SourcePlace;
 using numtext::startRun;
 using numtext::TextFile;
+using numtext::ValueKind;
 using numtext::operator""_r;
 using simulation::deriveConstants;
 using simulation::readInput;
@@ -77,26 +79,37 @@ constexpr std::string_view kVersion = VIB_VERSION;
 constexpr std::int32_t kMostSteps = 32767;
 
 constexpr Fault kBadOption = Fault::badNumber;
-constexpr Fault kNoFileNamed = Fault::fileNotFound;
 
-constexpr std::string_view kUsages[] = {
-    "[--run RULE:FACTOR]... [--steps N[,N...]] [--csv FILE] [--errors FILE]\n"
-    "                  [--png FILE] [--svg FILE] [--pdf FILE] [DAN_FILE]"};
+constexpr numtext::OptionSpec kOptions[] = {
+    {"--run", ValueKind::text, "RULE:FACTOR", true,
+     "a step rule (euler or heun) and a damping factor (positive)"},
+    {"--steps", ValueKind::text, "N[,N...]", true,
+     "every rule also at these step counts (1 to 32767)"},
+    {"--csv", ValueKind::outputFile, "FILE", false,
+     "every table row of the runs and of the exact motion (CR LF lines)"},
+    {"--errors", ValueKind::outputFile, "FILE", false,
+     "the largest errors and values of every run (CR LF lines)"},
+    {"--png", ValueKind::outputFile, "FILE", false,
+     "the figure: y1 of the runs and the exact motion, the error\n"
+     "of y1 against t, and the largest error against n"},
+    {"--svg", ValueKind::outputFile, "FILE", false, "the same figure as SVG"},
+    {"--pdf", ValueKind::outputFile, "FILE", false, "the same figure as PDF"},
+};
+constexpr numtext::OperandSpec kOperands[] = {{"DAN_FILE", ValueKind::inputFile, "", "dan.txt"}};
+constexpr numtext::OptionTable kTable{kOptions, kOperands};
 constexpr char kHelp[] =
     "Steps the model of DAN_FILE (default dan.txt; m1 m2 d1 d2 y10 y20 V10 V20 n, read\n"
     "as the simulations read it) with each run's rule (euler or heun) and damping factor\n"
     "(a positive number), by the simulations' own step code, and compares every table\n"
     "with the exact motion of the same linear model. Default runs: heun:2 heun:0.5\n"
     "euler:1, which give the tables of vibheun2, vibheun05 and vibeuler1 to the bit.\n"
-    "--steps runs every rule also at these step counts (1 to 32767).\n"
     "Prints the constants, the largest error of y1, y2, V1, V2 of every run (also as %\n"
     "of the exact motion's largest value) and the observed order where n and 2n are run.\n"
-    "--csv FILE: every table row of the runs and of the exact motion (CR LF lines).\n"
-    "--errors FILE: the largest errors and values of every run (CR LF lines).\n"
-    "--png, --svg, --pdf FILE: the figure: y1 of the runs and the exact motion, the\n"
-    "error of y1 against t, and the largest error against n.\n"
+    "Options also take the form --csv=FILE; -- ends the options.\n"
     "Exit code 0; 2 for a missing file, 106 for a bad option or number; a fault code\n"
     "after a \"Runtime error\" line, with the cause on standard error.\n";
+constexpr numtext::ProgramIdentity kIdentity{
+    kProgram, kVersion, {}, [] { return std::string(kHelp); }, &kTable};
 
 // --- Messages -------------------------------------------------------------------------
 
@@ -179,58 +192,23 @@ void addSteps(std::string_view list, std::vector<std::int32_t>& steps) {
   }
 }
 
-// Every option before anything runs; --name=value is --name value, and -- ends the options.
+// Every option before anything runs, by the table: the same mistakes refused as in every
+// program, and no output over the input or another output.
 Settings readSettings(int argc, char** argv) {
   Settings settings;
-  bool namedFile = false;
-  bool optionsEnded = false;
-  for (int a = 1; a < argc; ++a) {
-    const std::string_view argument = argv[a];
-    if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      if (namedFile) {
-        refuse(kBadOption, "one DAN_FILE only: " + quotedText(settings.danFile) + " and " +
-                               quotedText(argument) + " are named");
-      }
-      settings.danFile = std::string(argument);
-      namedFile = true;
-      continue;
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string name(argument.substr(0, equals));
-    std::optional<std::string_view> value;
-    if (equals != std::string_view::npos) value = argument.substr(equals + 1);
-    const bool known = name == "--run" || name == "--steps" || name == "--csv" ||
-                       name == "--errors" || study::figureFormatOf(name).has_value();
-    if (!known) refuse(kBadOption, "unknown option " + quotedText(argument) + " (see --help)");
-    if (!value) {
-      if (a + 1 == argc) {
-        const bool isFile = name != "--run" && name != "--steps";
-        refuse(isFile ? kNoFileNamed : kBadOption,
-               name + (isFile ? " needs the name of a file" : " needs a value"));
-      }
-      value = argv[++a];
-    }
+  const CommandLine line = readCommandLine(argc, argv, kIdentity);
+  settings.danFile = line.operands.front();
+  for (const auto& [name, value] : line.options) {
     if (name == "--run") {
       settings.runs.push_back(runSpec(*value));
     } else if (name == "--steps") {
       addSteps(*value, settings.steps);
+    } else if (name == "--csv") {
+      settings.csv = *value;
+    } else if (name == "--errors") {
+      settings.errors = *value;
     } else {
-      if (value->empty()) refuse(kNoFileNamed, name + " needs the name of a file");
-      const std::string file(*value);
-      if (name == "--csv" || name == "--errors") {
-        std::optional<std::string>& slot = name == "--csv" ? settings.csv : settings.errors;
-        if (slot) refuse(kBadOption, name + " is given twice");
-        slot = file;
-      } else {
-        for (const FigureRequest& f : settings.figures) {
-          if (f.option == name) refuse(kBadOption, name + " is given twice");
-        }
-        settings.figures.push_back(FigureRequest{*study::figureFormatOf(name), name, file});
-      }
+      settings.figures.push_back(FigureRequest{*study::figureFormatOf(name), name, *value});
     }
   }
   if (settings.runs.empty()) {
@@ -248,39 +226,12 @@ Settings readSettings(int argc, char** argv) {
       }
     }
   }
-  // Every output under its own name, none over the input.
-  std::vector<std::pair<std::string, std::string>> outputs;
-  if (settings.csv) outputs.emplace_back("--csv", *settings.csv);
-  if (settings.errors) outputs.emplace_back("--errors", *settings.errors);
-  for (const FigureRequest& f : settings.figures) outputs.emplace_back(f.option, f.file);
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (outputs[i].second == settings.danFile) {
-      refuse(kBadOption, outputs[i].first + " " + quotedText(outputs[i].second) +
-                             " would write over the input file");
-    }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (outputs[i].second == outputs[j].second) {
-        refuse(kBadOption, quotedText(outputs[i].second) + " is named by both " + outputs[j].first +
-                               " and " + outputs[i].first);
-      }
-    }
-  }
   if (!settings.figures.empty() && !study::figuresBuilt()) {
     refuse(Fault::generalFailure, settings.figures.front().option +
                                       ": this build draws no figures (--csv and --errors "
                                       "hold the same data)");
   }
   return settings;
-}
-
-// An output that cannot be created is refused before anything runs (nothing is left).
-void checkWritable(const std::string& option, const std::string& file) {
-  platform::WholeFile probe;
-  const Fault fault = probe.begin(file);
-  if (fault != Fault::none) {
-    refuse(fault, option + ": cannot write " + file + ": " + faultCauseText(fault));
-  }
-  probe.abandon();
 }
 
 // --- The input ------------------------------------------------------------------------
@@ -609,14 +560,10 @@ study::Figure figureOf(const Settings& settings, const SimInput& input, const Co
 
 int main(int argc, char** argv) {
   startRun();
-  answerStandardOptions(argc, argv,
-                        {kProgram, kVersion, kUsages, [] { return std::string(kHelp); }});
+  answerStandardOptions(argc, argv, kIdentity);
 
-  // 1. Every option, and every output's folder, before anything runs.
+  // 1. Every option, and every output, before anything runs.
   const Settings settings = readSettings(argc, argv);
-  if (settings.csv) checkWritable("--csv", *settings.csv);
-  if (settings.errors) checkWritable("--errors", *settings.errors);
-  for (const FigureRequest& f : settings.figures) checkWritable(f.option, f.file);
 
   // 2. The input, as the simulations read it.
   const SimInput input = readDanFile(settings.danFile);

@@ -231,13 +231,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"noDataFile",
                     {},
                     2,
-                    "no data file named (fitview [--count N] [--degree D] ... DATA_FILE)"},
+                    "no data file named (fitview [--count N] [--degree D] [--csv FILE] [--coefficients FILE] "
+                    "[--png FILE] [--svg FILE] [--pdf FILE] DATA_FILE)"},
         RefusalCase{"missingFile", {"none.txt"}, 2, "none.txt: file not found (2)"},
         RefusalCase{"folder", {"."}, 5, ".: access denied (5)"},
         RefusalCase{"twoDataFiles",
                     {"d.txt", "odd.txt"},
                     106,
-                    "one data file only: \"d.txt\" and \"odd.txt\""},
+                    "one DATA_FILE only: \"d.txt\" and \"odd.txt\" are named"},
         RefusalCase{"unknownOption",
                     {"--degre", "2", "d.txt"},
                     106,
@@ -280,15 +281,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"outputIsTheData",
                     {"--svg", "d.txt", "d.txt"},
                     106,
-                    "--svg \"d.txt\" is the data file"},
+                    "--svg \"d.txt\" is the same file as DATA_FILE \"d.txt\""},
         RefusalCase{"sameOutputTwice",
                     {"--pdf", "p.csv", "d.txt"},
                     106,
-                    "--csv and --pdf name the same file \"p.csv\""},
+                    "--pdf \"p.csv\" is the same file as --csv \"p.csv\""},
         RefusalCase{"sameOutputByAnotherName",
                     {"--svg", "./c.csv", "d.txt"},
                     106,
-                    "--coefficients and --svg name the same file \"./c.csv\""},
+                    "--svg \"./c.csv\" is the same file as --coefficients \"c.csv\""},
         RefusalCase{
             "zeroPivot",
             {"--degree", "1", "zeros.txt"},
@@ -302,7 +303,7 @@ TEST(Fitview, AFileThatCannotBeWrittenIsNamedAndLeavesNothing) {
   dir.write("d.txt", "0\r\n1\r\n2\r\n1\r\n3\r\n5\r\n");
   const RunResult run = fitview(dir, {"--csv", "no/such/folder.csv", "--degree", "1", "d.txt"});
   EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.errors, "fitview: cannot write no/such/folder.csv: path not found (3)\n");
+  EXPECT_EQ(run.errors, "fitview: --csv: cannot write no/such/folder.csv: path not found (3)\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);

@@ -1,0 +1,95 @@
+#include "platform/samefile.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+constexpr int kMostLinks = 40;
+
+// Where a name stands: the file it reaches, or the resolved place it would be created at.
+struct Place {
+  bool exists = false;
+  bool regular = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;  // for a name that is not there
+};
+
+std::string folderOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+std::string baseOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The folder without links and dots: the system's resolution, or (a folder that is not
+// there) the plain absolute form of its name.
+std::string resolvedFolder(const std::string& folder) {
+  const std::unique_ptr<char, decltype(&free)> real(realpath(folder.c_str(), nullptr), &free);
+  if (real) return real.get();
+  std::error_code failed;
+  const std::filesystem::path absolute = std::filesystem::absolute(folder, failed);
+  return failed ? folder : absolute.lexically_normal().string();
+}
+
+Place placeOf(const std::string& name) {
+  struct stat status {};
+  if (stat(name.c_str(), &status) == 0) {
+    return Place{true, S_ISREG(status.st_mode), status.st_dev, status.st_ino, {}};
+  }
+  const std::string end = linkedName(name);
+  Place place;
+  place.path = resolvedFolder(folderOf(end)) + "/" + baseOf(end);
+  return place;
+}
+
+}  // namespace
+
+std::string linkedName(const std::string& name) {
+  std::string path = name;
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || length == static_cast<ssize_t>(sizeof target)) break;
+    const std::string to(target, static_cast<std::size_t>(length));
+    path = to.front() == '/' || path.find('/') == std::string::npos
+               ? to
+               : path.substr(0, path.rfind('/') + 1) + to;
+  }
+  return path;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  const Place first = placeOf(a);
+  const Place second = placeOf(b);
+  if (first.exists != second.exists) return false;
+  if (!first.exists) return first.path == second.path;
+  return first.regular && second.regular && first.device == second.device &&
+         first.inode == second.inode;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> firstSameFile(std::span<const NamedFile> files) {
+  for (std::size_t later = 1; later < files.size(); ++later) {
+    for (std::size_t earlier = 0; earlier < later; ++earlier) {
+      const bool written = files[later].written || files[earlier].written;
+      if (written && sameFile(files[later].name, files[earlier].name)) {
+        return std::pair{later, earlier};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform
