@@ -1,11 +1,9 @@
 #include "numtext/plainwords.h"
 
 #include <dirent.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -16,15 +14,9 @@ namespace numtext {
 
 namespace {
 
-// The path of the current folder, of any length; its plain name when it has none.
 std::string currentFolder() {
-  std::string path(256, '\0');
-  while (getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) return "the current folder";
-    path.resize(path.size() * 2);
-  }
-  path.resize(path.find('\0'));
-  return path;
+  const std::string folder = platform::osCurrentFolder();
+  return folder.empty() ? std::string("the current folder") : folder;
 }
 
 bool sameLetters(std::string_view a, std::string_view b) {
