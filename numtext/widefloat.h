@@ -59,6 +59,8 @@ inline long double expOf(long double v) { return expSeries(v); }
 inline long double ldexpOf(long double v, int e) { return std::ldexp(v, e); }
 inline long double frexpOf(long double v, int* e) { return std::frexp(v, e); }
 inline long double fabsOf(long double v) { return std::fabs(v); }
+inline long double sqrtOf(long double v) { return std::sqrt(v); }
+inline long double atan2Of(long double y, long double x) { return std::atan2(y, x); }
 
 }  // namespace numtext::wide
 
@@ -80,6 +82,8 @@ inline Quad expOf(Quad v) { return expq(v); }
 inline Quad ldexpOf(Quad v, int e) { return ldexpq(v, e); }
 inline Quad frexpOf(Quad v, int* e) { return frexpq(v, e); }
 inline Quad fabsOf(Quad v) { return fabsq(v); }
+inline Quad sqrtOf(Quad v) { return sqrtq(v); }
+inline Quad atan2Of(Quad y, Quad x) { return atan2q(y, x); }
 
 }  // namespace numtext::wide
 

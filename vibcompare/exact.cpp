@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <unsupported/Eigen/MatrixFunctions>
 
-#include "study/numbertext.h"
-
 namespace vibcompare {
 
 namespace {
@@ -76,13 +74,6 @@ void phase(const Matrix& a, double base, const Vector& zBase, const std::vector<
 }
 
 }  // namespace
-
-Model modelOf(const simulation::SimConstants& sim, const simulation::SimInput& input) {
-  return Model{sim.m1.toDouble(),    sim.m2.toDouble(),    sim.g.toDouble(),
-               sim.k1.toDouble(),    sim.k2.toDouble(),    sim.c.toDouble(),
-               sim.omega.toDouble(), sim.Tmax.toDouble(),  input.y10.toDouble(),
-               input.y20.toDouble(), input.V10.toDouble(), input.V20.toDouble()};
-}
 
 std::vector<State> exactMotion(const Model& model, const std::vector<double>& times, double step) {
   std::vector<State> out;

@@ -10,21 +10,16 @@
 
 #include <vector>
 
-#include "sim/simulation.h"
+#include "sim/exactmodel.h"
 
 namespace vibcompare {
 
-struct Model {
-  double m1, m2, g, k1, k2, c, omega, Tmax;
-  double y10, y20, V10, V20;
-};
+using simulation::Model;  // sim/exactmodel.h
+using simulation::modelOf;
 
 struct State {
   double y1, y2, V1, V2;
 };
-
-// The model of a run: its constants and its row 1, exactly.
-Model modelOf(const simulation::SimConstants& sim, const simulation::SimInput& input);
 
 // The exact motion at `times` (increasing, from 0 on, about `step` apart). Between
 // anchors where exp(M t) is taken afresh, the state is carried from grid point to grid
