@@ -189,7 +189,11 @@ std::string badTokenWords(const BadToken& token) {
 
 std::string badTokenPlace(const BadToken& token) {
   if (token.keyboard) return "";
-  const int line = lineAt(token.file, token.offset);
+  return badTokenPlace(token, lineAt(token.file, token.offset));
+}
+
+std::string badTokenPlace(const BadToken& token, int line) {
+  if (token.keyboard) return "";
   return token.file + (line > 0 ? " line " + std::to_string(line) : "") + ": ";
 }
 

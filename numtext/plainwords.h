@@ -61,5 +61,7 @@ std::string badTokenWords(const BadToken& token);
 
 // "dan.txt line 3: " for the bad token of a file, "" for one typed at the keyboard.
 std::string badTokenPlace(const BadToken& token);
+// The same with the line already known (a reading's TokenTrail), the file not read again.
+std::string badTokenPlace(const BadToken& token, int line);
 
 }  // namespace numtext

@@ -113,6 +113,13 @@ bool readable(TextFile& file) {
   return true;
 }
 
+// A blank or control passed between tokens: a CR ends a line, and so does a LF that does
+// not follow a CR.
+void passTrail(TokenTrail& trail, int ch) {
+  if (ch == kCR || (ch == kLF && !trail.afterCR)) ++trail.line;
+  trail.afterCR = ch == kCR;
+}
+
 // A token: at most kRealTokenLimit characters.
 struct Token {
   char text[kRealTokenLimit];
@@ -125,7 +132,10 @@ struct Token {
 Token readToken(TextFile& file, std::size_t limit) {
   Token token;
   int ch;
-  while ((ch = peek(file)) != kEnd && ch <= 32 && ch != kCtrlZ) ++file.position;
+  while ((ch = peek(file)) != kEnd && ch <= 32 && ch != kCtrlZ) {
+    if (file.trail != nullptr) passTrail(*file.trail, ch);
+    ++file.position;
+  }
   if (ch == kEnd && file.kind == FileKind::keyboard && pendingIoFault == Fault::none) {
     // The question waits for a number and no more lines can come: end as a break does.
     explainEnd(Fault::breakSignal);
@@ -138,6 +148,13 @@ Token readToken(TextFile& file, std::size_t limit) {
     }
     if (file.position < file.count) break;  // the token ends before a blank or control
   }
+  if (file.trail != nullptr && token.length > 0) {
+    TokenTrail& trail = *file.trail;
+    ++trail.tokens;
+    trail.last.assign(token.view());
+    trail.lastLine = trail.line;
+    trail.afterCR = false;
+  }
   return token;
 }
 
@@ -148,10 +165,13 @@ void passLine(TextFile& file, std::string* kept, std::size_t limit = std::string
   int ch;
   while ((ch = peek(file)) != kEnd && ch != kCtrlZ) {
     ++file.position;
-    if (ch == kLF) return;
-    if (ch == kCR) {
-      if (file.position < file.count || file.kind == FileKind::disk) {
+    if (ch == kLF || ch == kCR) {
+      if (ch == kCR && (file.position < file.count || file.kind == FileKind::disk)) {
         if (peek(file) == kLF) ++file.position;
+      }
+      if (file.trail != nullptr) {
+        ++file.trail->line;
+        file.trail->afterCR = false;
       }
       return;
     }

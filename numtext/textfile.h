@@ -21,6 +21,18 @@ extern platform::Fault pendingIoFault;
 enum class FileMode { closed, reading, writing };
 enum class FileKind { disk, keyboard, screen };
 
+// What a reading keeps of its tokens when its channel is given one, for the words of a stop
+// or a warning without reading the file again: how many tokens it read, the last of them
+// (as the reading took it, at most 64 characters) and the line where it began, by the
+// line ends of the reading (CR, CR LF or LF). Bounded: the last token only.
+struct TokenTrail {
+  std::int32_t tokens = 0;
+  std::string last;
+  std::int32_t lastLine = 0;
+  std::int32_t line = 1;  // the line the reading stands on
+  bool afterCR = false;   // the last byte passed was a CR (a LF after it ends no line)
+};
+
 struct TextFile {
   static constexpr int kBufferSize = 128;
   static constexpr std::size_t kMaxNameLength = 79;
@@ -30,11 +42,12 @@ struct TextFile {
   FileKind kind = FileKind::disk;
   platform::FileHandle handle = platform::kNoHandle;
   std::array<std::uint8_t, kBufferSize> buffer{};
-  int position = 0;         // next byte to read or to fill
-  int count = 0;            // valid bytes when reading
-  int completed = 0;        // writing: bytes of statements that have ended (see ioCheck)
-  std::uint64_t start = 0;  // reading: the offset in the file of the buffer's first byte
-  bool ended = false;       // reading: no more bytes can come
+  int position = 0;             // next byte to read or to fill
+  int count = 0;                // valid bytes when reading
+  int completed = 0;            // writing: bytes of statements that have ended (see ioCheck)
+  std::uint64_t start = 0;      // reading: the offset in the file of the buffer's first byte
+  bool ended = false;           // reading: no more bytes can come
+  TokenTrail* trail = nullptr;  // reading: kept when given (the reader owns it)
 };
 
 // The console channels, open for the whole run.

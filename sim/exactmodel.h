@@ -4,7 +4,7 @@
 #pragma once
 
 #include "numtext/real6.h"
-#include "sim/simulation.h"
+#include "sim/model.h"
 
 namespace simulation {
 

@@ -1,6 +1,7 @@
-// The words of the simulation's stops, for simulation.cpp alone: each fault place there
-// passes one of these (or is in the group of one), and the stop writes it on standard
-// error after "<program>: ", beside the message line.
+// The words of the simulation's stops: each fault place of sim/ passes one of these (or is
+// in the group of one), and the stop writes it on standard error after "<program>: ",
+// beside the message line. They name the input as its reading saw it (InputSource), so
+// the file is never read again for them.
 #pragma once
 
 #include <array>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "numtext/decimal.h"
 #include "numtext/plainwords.h"
@@ -16,180 +16,132 @@
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
+#include "sim/model.h"
 
-namespace {
+namespace simulation {
 
-using numtext::badTokenPlace;
-using numtext::badTokenWords;
 using numtext::Fault;
-using numtext::inputFileWords;
-using numtext::outputFileWords;
 
-// The file that the nine numbers come from: dan.txt for the programs, vibcompare's own.
-inline std::string& inputFile() {
-  static std::string name = "dan.txt";
-  return name;
-}
-constexpr std::string_view kDanHolds = "m1 m2 d1 d2 y10 y20 V10 V20 n";
-constexpr std::array<std::string_view, 9> kValueNames = {"m1",  "m2",  "d1",  "d2", "y10",
-                                                         "y20", "V10", "V20", "n"};
-constexpr std::array<std::string_view, 9> kOrdinals = {
+inline constexpr std::string_view kDanHolds = "m1 m2 d1 d2 y10 y20 V10 V20 n";
+inline constexpr std::array<std::string_view, 9> kValueNames = {"m1",  "m2",  "d1",  "d2", "y10",
+                                                                "y20", "V10", "V20", "n"};
+inline constexpr std::array<std::string_view, 9> kOrdinals = {
     "first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth"};
-
-// The first nine tokens of dan.txt, as the reading takes them (none after a Ctrl-Z).
-inline std::vector<std::string> danTokens() {
-  numtext::FileBlocks in(inputFile());
-  std::vector<std::string> tokens;
-  std::string token;
-  bool ended = false;
-  for (std::string_view block = in.next();
-       !ended && !block.empty() && tokens.size() < kValueNames.size(); block = in.next()) {
-    for (const char ch : block) {
-      if (ch == '\x1a' || tokens.size() == kValueNames.size()) {
-        ended = true;
-        break;
-      }
-      if (static_cast<unsigned char>(ch) > 32) {
-        token += ch;
-      } else if (!token.empty()) {
-        tokens.push_back(token);
-        token.clear();
-      }
-    }
-  }
-  if (!token.empty() && tokens.size() < kValueNames.size()) tokens.push_back(token);
-  return tokens;
-}
 
 // "d1 is 0 in dan.txt", or, for a value the file does not hold, "d1 is 0 (dan.txt holds
 // 2 numbers; the third, d1, is missing)".
-inline std::string zeroValue(std::size_t index) {
+inline std::string zeroValue(std::size_t index, const InputSource& in) {
   const std::string name(kValueNames[index]);
-  const std::size_t count = danTokens().size();
-  if (count > index) return name + " is 0 in " + inputFile();
+  const auto count = static_cast<std::size_t>(in.count);
+  if (count > index) return name + " is 0 in " + in.file;
   if (count == 0)
-    return name + " is 0 (" + inputFile() + " holds no number; it holds " + std::string(kDanHolds) +
+    return name + " is 0 (" + in.file + " holds no number; it holds " + std::string(kDanHolds) +
            ")";
-  return name + " is 0 (" + inputFile() + " holds " + std::to_string(count) +
+  return name + " is 0 (" + in.file + " holds " + std::to_string(count) +
          (count == 1 ? " number; the " : " numbers; the ") + std::string(kOrdinals[index]) + ", " +
          name + ", is missing)";
 }
 
-inline std::string danReadWords(Fault code);
-
-// The words of the read statement on `file`, which the words of the constants name too.
-inline numtext::Explain inputWords(const numtext::TextFile& file) {
-  inputFile() = file.name;
-  return danReadWords;
+// The input file that cannot be opened or read.
+inline std::string inputOpenWords(std::string_view file, Fault code) {
+  return numtext::inputFileWords(file, code, kDanHolds);
 }
 
-inline std::string danOpenWords(Fault code) { return inputFileWords(inputFile(), code, kDanHolds); }
-
-// The read of the nine numbers: a bad token is named by its value and line.
-inline std::string danReadWords(Fault code) {
+// The read of the nine numbers: a bad token is named by its value and line; the trail is
+// the reading's own.
+inline std::string inputReadWords(Fault code, const InputSource& in,
+                                  const numtext::TokenTrail& trail) {
   const numtext::BadToken& token = numtext::lastBadToken();
-  if (code != Fault::badNumber) return inputFileWords(inputFile(), code, kDanHolds);
-  const auto index = static_cast<std::size_t>(numtext::tokensBefore(inputFile(), token.offset));
+  if (code != Fault::badNumber) return inputOpenWords(in.file, code);
+  const auto index = static_cast<std::size_t>(trail.tokens - 1);  // the bad one is the last
   const std::string_view name = index < kValueNames.size() ? kValueNames[index] : "a number";
-  std::string words = badTokenPlace(token) + std::string(name) + " is " + badTokenWords(token);
+  std::string words = numtext::badTokenPlace(token, trail.lastLine) + std::string(name) + " is " +
+                      numtext::badTokenWords(token);
   if (name == "n") words += "; n is the number of steps, 1 to 32767";
   return words;
 }
 
-#ifndef VIB_STEPS_ONLY
-constexpr std::string_view kResultFileName = VIB_RESULT_FILE;
-
-inline std::string resultCreateWords(Fault code) {
-  return outputFileWords(kResultFileName, code, false);
-}
-
-inline std::string resultWriteWords(Fault code) {
-  return outputFileWords(kResultFileName, code, true);
-}
-#endif
-
 // Overflow while the constants are derived.
-inline std::string constantsWords(Fault code) {
+inline std::string constantsWords(Fault code, const InputSource& in) {
   if (code != Fault::overflow) return numtext::faultCauseText(code);
-  return "the constants of " + inputFile() +
+  return "the constants of " + in.file +
          "'s m1 m2 d1 d2 (k1 = m1 g / d1, k2 = (m1 + m2) g / d2, "
          "omega, c, T1, T2, Tmax) go beyond 1.7e38, the largest real: give masses in kg and "
          "deflections in m";
 }
 
-inline std::string d1Words(Fault code) {
-  if (code != Fault::divisionByZero) return constantsWords(code);
-  return zeroValue(2) +
+inline std::string d1Words(Fault code, const InputSource& in) {
+  if (code != Fault::divisionByZero) return constantsWords(code, in);
+  return zeroValue(2, in) +
          ": the stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 is "
          "the deflection of spring 1 under mass 1, in m, above 0)";
 }
 
-inline std::string d2Words(Fault code) {
-  if (code != Fault::divisionByZero) return constantsWords(code);
-  return zeroValue(3) +
+inline std::string d2Words(Fault code, const InputSource& in) {
+  if (code != Fault::divisionByZero) return constantsWords(code, in);
+  return zeroValue(3, in) +
          ": the stiffness of spring 2, k2 = (m1 + m2) g / d2, divides by it "
          "(d2 is the deflection of spring 2 under both masses, in m, above 0)";
 }
 
-inline std::string massSumWords(Fault code) {
-  if (code != Fault::divisionByZero) return constantsWords(code);
-  return "m1 + m2 is 0 in " + inputFile() +
+inline std::string massSumWords(Fault code, const InputSource& in) {
+  if (code != Fault::divisionByZero) return constantsWords(code, in);
+  return "m1 + m2 is 0 in " + in.file +
          ": the frequency omega = sqrt((k1 + k2) / (m1 + m2)) divides "
          "by it (masses are above 0, in kg)";
 }
 
-inline std::string omegaWords(Fault code) {
-  if (code != Fault::invalidOperation) return constantsWords(code);
+inline std::string omegaWords(Fault code, const InputSource& in) {
+  if (code != Fault::invalidOperation) return constantsWords(code, in);
   return "(k1 + k2) / (m1 + m2) is negative, so omega = sqrt((k1 + k2) / (m1 + m2)) has no "
          "value: a negative mass or deflection in " +
-         inputFile() + " (m1 m2 d1 d2 are above 0)";
+         in.file + " (m1 m2 d1 d2 are above 0)";
 }
 
-inline std::string dampingWords(Fault code) {
-  if (code != Fault::divisionByZero) return constantsWords(code);
+inline std::string dampingWords(Fault code, const InputSource& in) {
+  if (code != Fault::divisionByZero) return constantsWords(code, in);
   return "the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, or "
          "omega is 0 (k1 + k2 = 0), with " +
-         inputFile() + "'s m1 m2 d1 d2 (all are above 0)";
+         in.file + "'s m1 m2 d1 d2 (all are above 0)";
 }
 
-inline std::string m1Words(Fault code) {
-  if (code != Fault::divisionByZero) return constantsWords(code);
-  return zeroValue(0) +
+inline std::string m1Words(Fault code, const InputSource& in) {
+  if (code != Fault::divisionByZero) return constantsWords(code, in);
+  return zeroValue(0, in) +
          ", so k1 = m1 g / d1 is 0 and the period T1 = 6.28 sqrt(m1 / k1) "
          "divides by it; the acceleration of mass 1 divides by m1 too (masses "
          "are above 0, in kg)";
 }
 
-inline std::string t1Words(Fault code) {
-  if (code != Fault::invalidOperation) return constantsWords(code);
+inline std::string t1Words(Fault code, const InputSource& in) {
+  if (code != Fault::invalidOperation) return constantsWords(code, in);
   return "m1 / k1 = d1 / g is negative, so the period T1 = 6.28 sqrt(m1 / k1) has no value: "
          "d1 in " +
-         inputFile() + " is negative (deflections are above 0, in m)";
+         in.file + " is negative (deflections are above 0, in m)";
 }
 
-inline std::string k2ZeroWords(Fault code) {
-  if (code != Fault::divisionByZero) return constantsWords(code);
-  return "k2 = (m1 + m2) g / d2 is 0 with " + inputFile() +
+inline std::string k2ZeroWords(Fault code, const InputSource& in) {
+  if (code != Fault::divisionByZero) return constantsWords(code, in);
+  return "k2 = (m1 + m2) g / d2 is 0 with " + in.file +
          "'s m1 m2 d2, and the period T2 = 6.28 sqrt(m2 / "
          "k2) divides by it (masses and deflections are above 0)";
 }
 
-inline std::string t2Words(Fault code) {
-  if (code != Fault::invalidOperation) return constantsWords(code);
+inline std::string t2Words(Fault code, const InputSource& in) {
+  if (code != Fault::invalidOperation) return constantsWords(code, in);
   return "m2 / k2 = m2 d2 / ((m1 + m2) g) is negative, so the period T2 = 6.28 sqrt(m2 / k2) "
          "has no value: a negative m2 or d2 in " +
-         inputFile() + " (masses and deflections are above 0)";
+         in.file + " (masses and deflections are above 0)";
 }
 
 // h = Tmax / n with n = 0: missing, written 0, or the low 16 bits of a larger number.
-inline std::string stepWords(Fault code) {
-  if (code != Fault::divisionByZero) return constantsWords(code);
-  const std::vector<std::string> tokens = danTokens();
-  std::string words = zeroValue(8);
-  if (tokens.size() == kValueNames.size() && tokens.back() != "0" && tokens.back() != "+0" &&
-      tokens.back() != "-0") {
-    words = "n is 0, the low 16 bits of " + numtext::quotedToken(tokens.back()) + " in " +
-            inputFile() + " (n is kept in 16 bits)";
+inline std::string stepWords(Fault code, const InputSource& in) {
+  if (code != Fault::divisionByZero) return constantsWords(code, in);
+  std::string words = zeroValue(8, in);
+  if (in.count == static_cast<std::int32_t>(kValueNames.size()) && in.nText != "0" &&
+      in.nText != "+0" && in.nText != "-0") {
+    words = "n is 0, the low 16 bits of " + numtext::quotedToken(in.nText) + " in " + in.file +
+            " (n is kept in 16 bits)";
   }
   return words +
          ", so the step h = Tmax / n divides by zero; n is the number of steps, 1 to "
@@ -198,34 +150,36 @@ inline std::string stepWords(Fault code) {
 
 // A stop in the steps: m2 = 0 (the acceleration of mass 2 divides by it), or the state
 // beyond the range of the reals.
-inline std::string motionWords(Fault code, std::int32_t i, numtext::Real6 t) {
+inline std::string motionWords(Fault code, std::int32_t i, numtext::Real6 t,
+                               const InputSource& in) {
   if (code == Fault::divisionByZero) {
-    return zeroValue(1) +
+    return zeroValue(1, in) +
            ": the acceleration of mass 2 divides by it, in the first step "
            "(masses are above 0, in kg)";
   }
   return "the motion goes beyond 1.7e38, the largest real, in step " + std::to_string(i) +
          " (t = " + numtext::formatReal(t, 0, 3) + "): the start values y10 y20 V10 V20 in " +
-         inputFile() +
+         in.file +
          " are too large for its masses and "
          "springs";
 }
 
 // n as the steps see it, with a warning when it is not the number that dan.txt gives or
 // makes no step.
-inline std::int16_t noticedSteps(std::int16_t n) {
-  const std::vector<std::string> tokens = danTokens();
-  if (tokens.size() < kValueNames.size() || n == 0) return n;  // the run stops with its words
-  const std::string written = tokens.back();
+inline std::int16_t noticedSteps(std::int16_t n, const InputSource& in) {
+  if (in.count < static_cast<std::int32_t>(kValueNames.size()) || n == 0) {
+    return n;  // the run stops with its words
+  }
+  const std::string& written = in.nText;
   const std::string kept = std::to_string(n);
   const std::optional<std::int32_t> value = numtext::convertIntegerToken(written);
   const bool same = value && *value == n;
   if (same && n > 0) return n;
-  std::string words = "n is " + numtext::quotedToken(written) + " in " + inputFile() + "";
+  std::string words = "n is " + numtext::quotedToken(written) + " in " + in.file + "";
   if (!same) words += ", kept in 16 bits as " + kept;
   words += n < 0 ? ": no step is made, only row 1 is written" : ": " + kept + " steps are made";
   numtext::warn(words + " (n is the number of steps, 1 to 32767)");
   return n;
 }
 
-}  // namespace
+}  // namespace simulation

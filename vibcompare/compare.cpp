@@ -4,27 +4,17 @@
 #include <cmath>
 #include <cstdint>
 
+#include "sim/driver.h"
 #include "study/numbertext.h"
 
 namespace vibcompare {
 
-std::vector<SimState> runTable(StepRule rule, const SimConstants& sim, const SimInput& input) {
-  const std::int32_t n = input.n;
-  const std::int32_t written = n >= 1 ? n + 1 : 1;
-  std::vector<SimState> rows(static_cast<std::size_t>(written) + 1);
-  rows[0] = SimState{numtext::Real6(), input.y10, input.y20, input.V10, input.V20};
-  for (std::int32_t i = 0; i < written; ++i) {
-    const SimState& r = rows[static_cast<std::size_t>(i)];
-    SimState& next = rows[static_cast<std::size_t>(i) + 1];
-    next.t = r.t + sim.h;
-    const simulation::StepResult step =
-        rule == StepRule::heun ? simulation::heunStep(r, sim) : simulation::eulerStep(r, sim);
-    next.y1 = step.y1;
-    next.V1 = step.V1;
-    next.y2 = step.y2;
-    next.V2 = step.V2;
-  }
-  rows.pop_back();  // row n+2
+std::vector<SimState> runTable(const Stepper& rule, const SimConstants& sim,
+                               const SimInput& input) {
+  std::vector<SimState> rows;
+  rows.reserve(input.n >= 1 ? static_cast<std::size_t>(input.n) + 1 : 1);
+  simulation::runSteps(rule, sim, input,
+                       [&](std::int32_t, const SimState& row) { rows.push_back(row); });
   return rows;
 }
 

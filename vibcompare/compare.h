@@ -1,5 +1,5 @@
 // The runs of vibcompare and their errors: a run steps the model with the simulation's
-// own step code (sim/simulation.h), rule and damping factor chosen at run time; its errors
+// own driver and rules (sim/driver.h), rule and damping factor chosen at run time; its errors
 // are measured against the exact motion (vibcompare/exact.h) at the run's own times.
 #pragma once
 
@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/simulation.h"
+#include "sim/model.h"
+#include "sim/steppers.h"
 #include "vibcompare/exact.h"
 
 namespace vibcompare {
@@ -15,21 +16,19 @@ namespace vibcompare {
 using simulation::SimConstants;
 using simulation::SimInput;
 using simulation::SimState;
-using simulation::StepRule;
+using simulation::Stepper;
 
 // A run as given: the text of the option ("heun:2"), its rule and its damping factor.
 struct RunSpec {
   std::string text;
-  StepRule rule = StepRule::heun;
+  const Stepper* rule = nullptr;
   numtext::Real6 factor;
   std::string dampingText;  // the factor as the number text of the files: 2, 0.5, 1.7
 };
 
-// The table of a run: rows 1 to n+1 (row 1 alone when n < 1), by the driver's loop of the
-// simulation programs: t[i+1] = t[i] + h, then row i+1 by the rule, for i = 1 to n+1. The
-// last pass computes row n+2 too, as the programs do (a fault there stops the run as it
-// stops them), and drops it.
-std::vector<SimState> runTable(StepRule rule, const SimConstants& sim, const SimInput& input);
+// The table of a run: rows 1 to n+1 (row 1 alone when n < 1), by the simulation programs'
+// driver (runSteps), so a fault stops the run as it stops them.
+std::vector<SimState> runTable(const Stepper& rule, const SimConstants& sim, const SimInput& input);
 
 // The times of a table, exactly.
 std::vector<double> timesOf(const std::vector<SimState>& rows);

@@ -28,7 +28,9 @@
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
 #include "platform/console.h"
-#include "sim/simulation.h"
+#include "sim/daninput.h"
+#include "sim/model.h"
+#include "sim/steppers.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
 #include "study/numbertext.h"
@@ -62,11 +64,12 @@ using numtext::TextFile;
 using numtext::ValueKind;
 using numtext::operator""_r;
 using simulation::deriveConstants;
+using simulation::findStepper;
 using simulation::readInput;
 using simulation::SimConstants;
 using simulation::SimInput;
 using simulation::SimState;
-using simulation::StepRule;
+using simulation::Stepper;
 using study::CsvFile;
 using study::FigureFormat;
 using study::numberText;
@@ -158,11 +161,8 @@ RunSpec runSpec(std::string_view text) {
   const std::string_view factor = text.substr(colon + 1);
   RunSpec asked;
   asked.text = std::string(text);
-  if (rule == "euler") {
-    asked.rule = StepRule::euler;
-  } else if (rule == "heun") {
-    asked.rule = StepRule::heun;
-  } else {
+  asked.rule = findStepper(rule);
+  if (asked.rule == nullptr) {
     refuse(kBadOption, "--run " + quotedText(text) + ": the rule " + quotedText(rule) +
                            " is neither euler nor heun");
   }
@@ -294,7 +294,7 @@ Comparison compare(const Settings& settings, const SimInput& input) {
     for (const RunSpec& asked : settings.runs) {
       const SimConstants sim = deriveConstants(atCount, asked.factor);
       if (n == input.n) result.constants.emplace(asked.dampingText, sim);
-      RunResult run{&asked, n, sim, vibcompare::runTable(asked.rule, sim, atCount), 0, {}};
+      RunResult run{&asked, n, sim, vibcompare::runTable(*asked.rule, sim, atCount), 0, {}};
       // The exact motion of this factor at this count's times, once.
       std::size_t e = 0;
       while (e < result.exact.size() &&
@@ -328,7 +328,7 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-std::string ruleName(StepRule rule) { return rule == StepRule::heun ? "Heun" : "Euler"; }
+std::string ruleName(const Stepper* rule) { return std::string(rule->title); }
 
 void addLine(std::string& out, const std::string& line) { out += line + "\r\n"; }
 
@@ -419,7 +419,7 @@ std::string report(const Settings& settings, const SimInput& input, const Compar
 
 // --- Files ----------------------------------------------------------------------------
 
-std::string ruleText(StepRule rule) { return rule == StepRule::heun ? "heun" : "euler"; }
+std::string ruleText(const Stepper* rule) { return std::string(rule->name); }
 
 void writeCsv(const std::string& file, const Comparison& c) {
   CsvFile csv(kProgram, file);

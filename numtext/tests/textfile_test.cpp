@@ -115,6 +115,29 @@ TEST_F(TextFileTest, TokensAcrossLinesAndBufferFills) {
   EXPECT_EQ(exitCode(pendingIoFault), 0);
 }
 
+TEST_F(TextFileTest, ATrailKeepsTheTokensCountLastTokenAndItsLine) {
+  // Line ends CR LF, LF, CR, a CR LF split by the first 128-byte fill, and blank lines.
+  std::string bytes = "1\r\n2\n\n3\r4";
+  bytes += std::string(127 - bytes.size(), ' ') + "\r\n5 66\r\n\r\n";
+  struct Step {
+    std::int32_t tokens, line;
+    const char* last;
+  };
+  const Step steps[] = {{1, 1, "1"}, {2, 2, "2"},  {3, 4, "3"}, {4, 5, "4"},
+                        {5, 6, "5"}, {6, 6, "66"}, {6, 6, "66"}};  // the last read: the end
+  openWith(bytes);
+  TokenTrail trail;
+  file.trail = &trail;
+  for (const Step& step : steps) {
+    readInteger(file);
+    EXPECT_EQ(trail.tokens, step.tokens);
+    EXPECT_EQ(trail.lastLine, step.line) << step.last;
+    EXPECT_EQ(trail.last, step.last);
+  }
+  file.trail = nullptr;
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
+}
+
 TEST_F(TextFileTest, TokenLimits) {
   const std::string real64 = std::string(61, '0') + "1.5";  // 64 characters
   const std::string int32 = std::string(31, '0') + "7";     // 32 characters

@@ -47,9 +47,15 @@ std::string readFile(const fs::path& path) {
 
 // A statement of a program's source, given by fragments of text looked for one after
 // another (each from the line of the one before): the statement is the line of the last.
+// A first fragment that is a path in the sources ("sim/daninput.cpp") names the source
+// the statement stands in, when it is not the program's own.
 using Statement = std::vector<std::string>;
 
-int lineOf(const fs::path& source, const Statement& fragments) {
+int lineOf(fs::path source, Statement fragments) {
+  if (!fragments.empty() && fs::is_regular_file(kSource / fragments.front())) {
+    source = kSource / fragments.front();
+    fragments.erase(fragments.begin());
+  }
   std::ifstream in(source);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -166,15 +172,15 @@ const fs::path kExamples = kSource / "examples";
 Program simulation(const std::string& name, const std::string& output) {
   return Program{.name = name,
                  .path = testsupport::programPath(name),
-                 .source = kSource / "sim/simulation.cpp",
+                 .source = kSource / "sim/program.cpp",
                  .inputs = {{"dan.txt", kExamples / "sim/dan.txt"}},
                  .output = output,
                  .answers = "",
                  .ops = {{"dan.txt",
                           false,
                           0,
-                          {"openRead(dan, \"dan.txt\")", "ioCheck("},
-                          {"skipLine(dan)", "ioCheck("}},
+                          {"openRead(dan, kInputFile)", "ioCheck("},
+                          {"sim/daninput.cpp", "skipLine(file)", "ioCheck("}},
                          {output, true, 1, {"openWrite(result, kResultFile)", "ioCheck("}, {}}},
                  // The header and the rows are 39 bytes each: rows 3 and 6 fill the blocks.
                  .firstBlockAt = {"void writeRow(", "ioCheck("},

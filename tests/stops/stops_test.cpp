@@ -56,7 +56,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at 0CEC:0116.\r\n",
+     "Runtime error 002 at A33A:009E.\r\n",
      2,
      "vibheun2: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n)\n"},
     {"NoDanFile",
@@ -65,7 +65,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at 0CEC:0116.\r\n",
+     "Runtime error 002 at A33A:009E.\r\n",
      2,
      "vibheun05: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n)\n"},
     {"NoDanFile",
@@ -74,7 +74,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at 0CEC:0116.\r\n",
+     "Runtime error 002 at A33A:009E.\r\n",
      2,
      "vibeuler1: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n)\n"},
     {"ResultFileIsAFolder",
@@ -83,7 +83,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 005 at 0CEC:0118.\r\n",
+     "Runtime error 005 at A33A:00A0.\r\n",
      5,
      "vibheun2: cannot create rez22.txt in {folder}: access denied (5) (a folder of that name, or "
      "no right to write in the folder)\n"},
@@ -93,7 +93,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 005 at 0CEC:0118.\r\n",
+     "Runtime error 005 at A33A:00A0.\r\n",
      5,
      "vibheun05: cannot create rez205.txt in {folder}: access denied (5) (a folder of that name, "
      "or no right to write in the folder)\n"},
@@ -103,7 +103,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 005 at 0CEC:0118.\r\n",
+     "Runtime error 005 at A33A:00A0.\r\n",
      5,
      "vibeuler1: cannot create rez1.txt in {folder}: access denied (5) (a folder of that name, or "
      "no right to write in the folder)\n"},
@@ -113,7 +113,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 0CEC:00B1.\r\n",
+     "Runtime error 106 at 6005:0025.\r\n",
      106,
      "vibheun2: dan.txt line 1: m1 is '1,1,0.098,0.196,0,0,0,0,...', not a number (numbers are "
      "separated by blanks or line ends, not commas)\n"},
@@ -123,7 +123,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 0CEC:00B1.\r\n",
+     "Runtime error 106 at 6005:0025.\r\n",
      106,
      "vibheun05: dan.txt line 1: m1 is '1,1,0.098,0.196,0,0,0,0,...', not a number (numbers are "
      "separated by blanks or line ends, not commas)\n"},
@@ -133,7 +133,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 0CEC:00B1.\r\n",
+     "Runtime error 106 at 6005:0025.\r\n",
      106,
      "vibeuler1: dan.txt line 1: m1 is '1,1,0.098,0.196,0,0,0,0,...', not a number (numbers are "
      "separated by blanks or line ends, not commas)\n"},
@@ -143,7 +143,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 0CEC:00B1.\r\n",
+     "Runtime error 106 at 6005:0025.\r\n",
      106,
      "vibheun2: dan.txt line 1: d1 is '0,098', not a number (decimals take a point)\n"},
     {"CommaInD1",
@@ -152,7 +152,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 0CEC:00B1.\r\n",
+     "Runtime error 106 at 6005:0025.\r\n",
      106,
      "vibheun05: dan.txt line 1: d1 is '0,098', not a number (decimals take a point)\n"},
     {"CommaInD1",
@@ -161,7 +161,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 0CEC:00B1.\r\n",
+     "Runtime error 106 at 6005:0025.\r\n",
      106,
      "vibeuler1: dan.txt line 1: d1 is '0,098', not a number (decimals take a point)\n"},
     {"LettersInD2OnLine2",
@@ -170,7 +170,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 0CEC:00B1.\r\n",
+     "Runtime error 106 at 6005:0025.\r\n",
      106,
      "vibheun2: dan.txt line 2: d2 is '1OO', not a number (the letter O is not a zero)\n"},
     {"LettersInD2OnLine2",
@@ -179,7 +179,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 0CEC:00B1.\r\n",
+     "Runtime error 106 at 6005:0025.\r\n",
      106,
      "vibheun05: dan.txt line 2: d2 is '1OO', not a number (the letter O is not a zero)\n"},
     {"LettersInD2OnLine2",
@@ -188,7 +188,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 0CEC:00B1.\r\n",
+     "Runtime error 106 at 6005:0025.\r\n",
      106,
      "vibeuler1: dan.txt line 2: d2 is '1OO', not a number (the letter O is not a zero)\n"},
     {"NWrittenAsAReal",
@@ -197,7 +197,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 0CEC:00B1.\r\n",
+     "Runtime error 106 at 6005:0025.\r\n",
      106,
      "vibheun2: dan.txt line 1: n is '100.5', not a whole number; n is the number of steps, 1 to "
      "32767\n"},
@@ -207,7 +207,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 0CEC:00B1.\r\n",
+     "Runtime error 106 at 6005:0025.\r\n",
      106,
      "vibheun05: dan.txt line 1: n is '100.5', not a whole number; n is the number of steps, 1 to "
      "32767\n"},
@@ -217,7 +217,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 0CEC:00B1.\r\n",
+     "Runtime error 106 at 6005:0025.\r\n",
      106,
      "vibeuler1: dan.txt line 1: n is '100.5', not a whole number; n is the number of steps, 1 to "
      "32767\n"},
@@ -227,7 +227,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C0.\r\n",
+     "Runtime error 200 at 37CD:0040.\r\n",
      200,
      "vibheun2: d1 is 0 (dan.txt holds no number; it holds m1 m2 d1 d2 y10 y20 V10 V20 n): the "
      "stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 is the deflection of spring 1 under "
@@ -238,7 +238,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C0.\r\n",
+     "Runtime error 200 at 37CD:0040.\r\n",
      200,
      "vibheun05: d1 is 0 (dan.txt holds no number; it holds m1 m2 d1 d2 y10 y20 V10 V20 n): the "
      "stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 is the deflection of spring 1 under "
@@ -249,7 +249,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C0.\r\n",
+     "Runtime error 200 at 37CD:0040.\r\n",
      200,
      "vibeuler1: d1 is 0 (dan.txt holds no number; it holds m1 m2 d1 d2 y10 y20 V10 V20 n): the "
      "stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 is the deflection of spring 1 under "
@@ -260,7 +260,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C0.\r\n",
+     "Runtime error 200 at 37CD:0040.\r\n",
      200,
      "vibheun2: d1 is 0 in dan.txt: the stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 "
      "is the deflection of spring 1 under mass 1, in m, above 0)\n"},
@@ -270,7 +270,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C0.\r\n",
+     "Runtime error 200 at 37CD:0040.\r\n",
      200,
      "vibheun05: d1 is 0 in dan.txt: the stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 "
      "is the deflection of spring 1 under mass 1, in m, above 0)\n"},
@@ -280,7 +280,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C0.\r\n",
+     "Runtime error 200 at 37CD:0040.\r\n",
      200,
      "vibeuler1: d1 is 0 in dan.txt: the stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 "
      "is the deflection of spring 1 under mass 1, in m, above 0)\n"},
@@ -290,7 +290,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C1.\r\n",
+     "Runtime error 200 at 37CD:0041.\r\n",
      200,
      "vibheun2: d2 is 0 in dan.txt: the stiffness of spring 2, k2 = (m1 + m2) g / d2, divides by "
      "it (d2 is the deflection of spring 2 under both masses, in m, above 0)\n"},
@@ -300,7 +300,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C1.\r\n",
+     "Runtime error 200 at 37CD:0041.\r\n",
      200,
      "vibheun05: d2 is 0 in dan.txt: the stiffness of spring 2, k2 = (m1 + m2) g / d2, divides by "
      "it (d2 is the deflection of spring 2 under both masses, in m, above 0)\n"},
@@ -310,7 +310,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C1.\r\n",
+     "Runtime error 200 at 37CD:0041.\r\n",
      200,
      "vibeuler1: d2 is 0 in dan.txt: the stiffness of spring 2, k2 = (m1 + m2) g / d2, divides by "
      "it (d2 is the deflection of spring 2 under both masses, in m, above 0)\n"},
@@ -320,7 +320,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C2.\r\n",
+     "Runtime error 200 at 37CD:0042.\r\n",
      200,
      "vibheun2: m1 + m2 is 0 in dan.txt: the frequency omega = sqrt((k1 + k2) / (m1 + m2)) divides "
      "by it (masses are above 0, in kg)\n"},
@@ -330,7 +330,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C2.\r\n",
+     "Runtime error 200 at 37CD:0042.\r\n",
      200,
      "vibheun05: m1 + m2 is 0 in dan.txt: the frequency omega = sqrt((k1 + k2) / (m1 + m2)) "
      "divides by it (masses are above 0, in kg)\n"},
@@ -340,7 +340,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C2.\r\n",
+     "Runtime error 200 at 37CD:0042.\r\n",
      200,
      "vibeuler1: m1 + m2 is 0 in dan.txt: the frequency omega = sqrt((k1 + k2) / (m1 + m2)) "
      "divides by it (masses are above 0, in kg)\n"},
@@ -350,7 +350,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 0CEC:00C2.\r\n",
+     "Runtime error 207 at 37CD:0042.\r\n",
      207,
      "vibheun2: (k1 + k2) / (m1 + m2) is negative, so omega = sqrt((k1 + k2) / (m1 + m2)) has no "
      "value: a negative mass or deflection in dan.txt (m1 m2 d1 d2 are above 0)\n"},
@@ -360,7 +360,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 0CEC:00C2.\r\n",
+     "Runtime error 207 at 37CD:0042.\r\n",
      207,
      "vibheun05: (k1 + k2) / (m1 + m2) is negative, so omega = sqrt((k1 + k2) / (m1 + m2)) has no "
      "value: a negative mass or deflection in dan.txt (m1 m2 d1 d2 are above 0)\n"},
@@ -370,7 +370,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 0CEC:00C2.\r\n",
+     "Runtime error 207 at 37CD:0042.\r\n",
      207,
      "vibeuler1: (k1 + k2) / (m1 + m2) is negative, so omega = sqrt((k1 + k2) / (m1 + m2)) has no "
      "value: a negative mass or deflection in dan.txt (m1 m2 d1 d2 are above 0)\n"},
@@ -380,7 +380,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:009A.\r\n",
+     "Runtime error 200 at 37CD:001C.\r\n",
      200,
      "vibheun2: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, or "
      "omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
@@ -390,7 +390,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:009C.\r\n",
+     "Runtime error 200 at 37CD:001E.\r\n",
      200,
      "vibheun05: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, "
      "or omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
@@ -400,7 +400,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:009E.\r\n",
+     "Runtime error 200 at 37CD:0020.\r\n",
      200,
      "vibeuler1: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, "
      "or omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
@@ -410,7 +410,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:009A.\r\n",
+     "Runtime error 200 at 37CD:001C.\r\n",
      200,
      "vibheun2: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, or "
      "omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
@@ -420,7 +420,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:009C.\r\n",
+     "Runtime error 200 at 37CD:001E.\r\n",
      200,
      "vibheun05: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, "
      "or omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
@@ -430,7 +430,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:009E.\r\n",
+     "Runtime error 200 at 37CD:0020.\r\n",
      200,
      "vibeuler1: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, "
      "or omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
@@ -440,7 +440,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C4.\r\n",
+     "Runtime error 200 at 37CD:0044.\r\n",
      200,
      "vibheun2: m1 is 0 in dan.txt, so k1 = m1 g / d1 is 0 and the period T1 = 6.28 sqrt(m1 / k1) "
      "divides by it; the acceleration of mass 1 divides by m1 too (masses are above 0, in kg)\n"},
@@ -450,7 +450,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C4.\r\n",
+     "Runtime error 200 at 37CD:0044.\r\n",
      200,
      "vibheun05: m1 is 0 in dan.txt, so k1 = m1 g / d1 is 0 and the period T1 = 6.28 sqrt(m1 / k1) "
      "divides by it; the acceleration of mass 1 divides by m1 too (masses are above 0, in kg)\n"},
@@ -460,7 +460,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00C4.\r\n",
+     "Runtime error 200 at 37CD:0044.\r\n",
      200,
      "vibeuler1: m1 is 0 in dan.txt, so k1 = m1 g / d1 is 0 and the period T1 = 6.28 sqrt(m1 / k1) "
      "divides by it; the acceleration of mass 1 divides by m1 too (masses are above 0, in kg)\n"},
@@ -470,7 +470,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 0CEC:00C4.\r\n",
+     "Runtime error 207 at 37CD:0044.\r\n",
      207,
      "vibheun2: m1 / k1 = d1 / g is negative, so the period T1 = 6.28 sqrt(m1 / k1) has no value: "
      "d1 in dan.txt is negative (deflections are above 0, in m)\n"},
@@ -480,7 +480,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 0CEC:00C4.\r\n",
+     "Runtime error 207 at 37CD:0044.\r\n",
      207,
      "vibheun05: m1 / k1 = d1 / g is negative, so the period T1 = 6.28 sqrt(m1 / k1) has no value: "
      "d1 in dan.txt is negative (deflections are above 0, in m)\n"},
@@ -490,7 +490,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 0CEC:00C4.\r\n",
+     "Runtime error 207 at 37CD:0044.\r\n",
      207,
      "vibeuler1: m1 / k1 = d1 / g is negative, so the period T1 = 6.28 sqrt(m1 / k1) has no value: "
      "d1 in dan.txt is negative (deflections are above 0, in m)\n"},
@@ -500,7 +500,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 0CEC:00C5.\r\n",
+     "Runtime error 207 at 37CD:0045.\r\n",
      207,
      "vibheun2: m2 / k2 = m2 d2 / ((m1 + m2) g) is negative, so the period T2 = 6.28 sqrt(m2 / k2) "
      "has no value: a negative m2 or d2 in dan.txt (masses and deflections are above 0)\n"},
@@ -510,7 +510,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 0CEC:00C5.\r\n",
+     "Runtime error 207 at 37CD:0045.\r\n",
      207,
      "vibheun05: m2 / k2 = m2 d2 / ((m1 + m2) g) is negative, so the period T2 = 6.28 sqrt(m2 / "
      "k2) has no value: a negative m2 or d2 in dan.txt (masses and deflections are above 0)\n"},
@@ -520,7 +520,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 0CEC:00C5.\r\n",
+     "Runtime error 207 at 37CD:0045.\r\n",
      207,
      "vibeuler1: m2 / k2 = m2 d2 / ((m1 + m2) g) is negative, so the period T2 = 6.28 sqrt(m2 / "
      "k2) has no value: a negative m2 or d2 in dan.txt (masses and deflections are above 0)\n"},
@@ -530,7 +530,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 0CEC:00C0.\r\n",
+     "Runtime error 205 at 37CD:0040.\r\n",
      205,
      "vibheun2: the constants of dan.txt's m1 m2 d1 d2 (k1 = m1 g / d1, k2 = (m1 + m2) g / d2, "
      "omega, c, T1, T2, Tmax) go beyond 1.7e38, the largest real: give masses in kg and "
@@ -541,7 +541,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 0CEC:00C0.\r\n",
+     "Runtime error 205 at 37CD:0040.\r\n",
      205,
      "vibheun05: the constants of dan.txt's m1 m2 d1 d2 (k1 = m1 g / d1, k2 = (m1 + m2) g / d2, "
      "omega, c, T1, T2, Tmax) go beyond 1.7e38, the largest real: give masses in kg and "
@@ -552,7 +552,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 0CEC:00C0.\r\n",
+     "Runtime error 205 at 37CD:0040.\r\n",
      205,
      "vibeuler1: the constants of dan.txt's m1 m2 d1 d2 (k1 = m1 g / d1, k2 = (m1 + m2) g / d2, "
      "omega, c, T1, T2, Tmax) go beyond 1.7e38, the largest real: give masses in kg and "
@@ -563,7 +563,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00CB.\r\n",
+     "Runtime error 200 at 37CD:004B.\r\n",
      200,
      "vibheun2: n is 0 in dan.txt, so the step h = Tmax / n divides by zero; n is the number of "
      "steps, 1 to 32767\n"},
@@ -573,7 +573,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00CB.\r\n",
+     "Runtime error 200 at 37CD:004B.\r\n",
      200,
      "vibheun05: n is 0 in dan.txt, so the step h = Tmax / n divides by zero; n is the number of "
      "steps, 1 to 32767\n"},
@@ -583,7 +583,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00CB.\r\n",
+     "Runtime error 200 at 37CD:004B.\r\n",
      200,
      "vibeuler1: n is 0 in dan.txt, so the step h = Tmax / n divides by zero; n is the number of "
      "steps, 1 to 32767\n"},
@@ -593,7 +593,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00CB.\r\n",
+     "Runtime error 200 at 37CD:004B.\r\n",
      200,
      "vibheun2: n is 0 (dan.txt holds 8 numbers; the ninth, n, is missing), so the step h = Tmax / "
      "n divides by zero; n is the number of steps, 1 to 32767\n"},
@@ -603,7 +603,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00CB.\r\n",
+     "Runtime error 200 at 37CD:004B.\r\n",
      200,
      "vibheun05: n is 0 (dan.txt holds 8 numbers; the ninth, n, is missing), so the step h = Tmax "
      "/ n divides by zero; n is the number of steps, 1 to 32767\n"},
@@ -613,7 +613,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00CB.\r\n",
+     "Runtime error 200 at 37CD:004B.\r\n",
      200,
      "vibeuler1: n is 0 (dan.txt holds 8 numbers; the ninth, n, is missing), so the step h = Tmax "
      "/ n divides by zero; n is the number of steps, 1 to 32767\n"},
@@ -623,7 +623,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:0066.\r\n",
+     "Runtime error 200 at 61C5:0047.\r\n",
      200,
      "vibheun2: m2 is 0 in dan.txt: the acceleration of mass 2 divides by it, in the first step "
      "(masses are above 0, in kg)\n"},
@@ -633,7 +633,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:0066.\r\n",
+     "Runtime error 200 at 61C5:0047.\r\n",
      200,
      "vibheun05: m2 is 0 in dan.txt: the acceleration of mass 2 divides by it, in the first step "
      "(masses are above 0, in kg)\n"},
@@ -643,7 +643,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:0066.\r\n",
+     "Runtime error 200 at 61C5:0047.\r\n",
      200,
      "vibeuler1: m2 is 0 in dan.txt: the acceleration of mass 2 divides by it, in the first step "
      "(masses are above 0, in kg)\n"},
@@ -653,7 +653,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 0CEC:005D.\r\n",
+     "Runtime error 205 at 61C5:003E.\r\n",
      205,
      "vibheun2: the motion goes beyond 1.7e38, the largest real, in step 1 (t = 0.000): the start "
      "values y10 y20 V10 V20 in dan.txt are too large for its masses and springs\n"},
@@ -663,7 +663,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 0CEC:005D.\r\n",
+     "Runtime error 205 at 61C5:003E.\r\n",
      205,
      "vibheun05: the motion goes beyond 1.7e38, the largest real, in step 1 (t = 0.000): the start "
      "values y10 y20 V10 V20 in dan.txt are too large for its masses and springs\n"},
@@ -673,7 +673,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 0CEC:005D.\r\n",
+     "Runtime error 205 at 61C5:003E.\r\n",
      205,
      "vibeuler1: the motion goes beyond 1.7e38, the largest real, in step 1 (t = 0.000): the start "
      "values y10 y20 V10 V20 in dan.txt are too large for its masses and springs\n"},
@@ -683,7 +683,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at 0CEC:00EB.\r\n",
+     "Runtime error 101 at A33A:0073.\r\n",
      101,
      "vibheun2: cannot write rez22.txt: disk full (101); what was written before the stop stays in "
      "it\n"},
@@ -693,7 +693,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at 0CEC:00EB.\r\n",
+     "Runtime error 101 at A33A:0073.\r\n",
      101,
      "vibheun05: cannot write rez205.txt: disk full (101); what was written before the stop stays "
      "in it\n"},
@@ -703,7 +703,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at 0CEC:00EB.\r\n",
+     "Runtime error 101 at A33A:0073.\r\n",
      101,
      "vibeuler1: cannot write rez1.txt: disk full (101); what was written before the stop stays in "
      "it\n"},
@@ -713,7 +713,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at 0CEC:00F7.\r\n",
+     "Runtime error 101 at A33A:007F.\r\n",
      101,
      "vibheun2: cannot write rez22.txt: disk full (101); what was written before the stop stays in "
      "it\n"},
@@ -723,7 +723,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at 0CEC:00F7.\r\n",
+     "Runtime error 101 at A33A:007F.\r\n",
      101,
      "vibheun05: cannot write rez205.txt: disk full (101); what was written before the stop stays "
      "in it\n"},
@@ -733,7 +733,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at 0CEC:00F7.\r\n",
+     "Runtime error 101 at A33A:007F.\r\n",
      101,
      "vibeuler1: cannot write rez1.txt: disk full (101); what was written before the stop stays in "
      "it\n"},
@@ -743,7 +743,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at 0CEC:00FA.\r\n",
+     "Runtime error 101 at A33A:0082.\r\n",
      101,
      "vibheun2: n is '-1' in dan.txt: no step is made, only row 1 is written (n is the number of "
      "steps, 1 to 32767)\nvibheun2: cannot write rez22.txt: disk full (101); what was written "
@@ -754,7 +754,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at 0CEC:00FA.\r\n",
+     "Runtime error 101 at A33A:0082.\r\n",
      101,
      "vibheun05: n is '-1' in dan.txt: no step is made, only row 1 is written (n is the number of "
      "steps, 1 to 32767)\nvibheun05: cannot write rez205.txt: disk full (101); what was written "
@@ -765,7 +765,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at 0CEC:00FA.\r\n",
+     "Runtime error 101 at A33A:0082.\r\n",
      101,
      "vibeuler1: n is '-1' in dan.txt: no step is made, only row 1 is written (n is the number of "
      "steps, 1 to 32767)\nvibeuler1: cannot write rez1.txt: disk full (101); what was written "
@@ -866,7 +866,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00CB.\r\n",
+     "Runtime error 200 at 37CD:004B.\r\n",
      200,
      "vibheun2: n is 0, the low 16 bits of '65536' in dan.txt (n is kept in 16 bits), so the step "
      "h = Tmax / n divides by zero; n is the number of steps, 1 to 32767\n"},
@@ -876,7 +876,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00CB.\r\n",
+     "Runtime error 200 at 37CD:004B.\r\n",
      200,
      "vibheun05: n is 0, the low 16 bits of '65536' in dan.txt (n is kept in 16 bits), so the step "
      "h = Tmax / n divides by zero; n is the number of steps, 1 to 32767\n"},
@@ -886,7 +886,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 0CEC:00CB.\r\n",
+     "Runtime error 200 at 37CD:004B.\r\n",
      200,
      "vibeuler1: n is 0, the low 16 bits of '65536' in dan.txt (n is kept in 16 bits), so the step "
      "h = Tmax / n divides by zero; n is the number of steps, 1 to 32767\n"},
@@ -896,7 +896,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at 0CEC:0116.\r\n",
+     "Runtime error 002 at A33A:009E.\r\n",
      2,
      "vibheun2: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n); there is "
      "Dan.txt, but the name must be dan.txt\n"},
@@ -906,7 +906,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at 0CEC:0116.\r\n",
+     "Runtime error 002 at A33A:009E.\r\n",
      2,
      "vibheun05: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n); there is "
      "Dan.txt, but the name must be dan.txt\n"},
@@ -916,7 +916,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at 0CEC:0116.\r\n",
+     "Runtime error 002 at A33A:009E.\r\n",
      2,
      "vibeuler1: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n); there is "
      "Dan.txt, but the name must be dan.txt\n"},

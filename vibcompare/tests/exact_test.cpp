@@ -15,7 +15,9 @@
 
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
-#include "sim/simulation.h"
+#include "sim/daninput.h"
+#include "sim/model.h"
+#include "sim/steppers.h"
 #include "study/numbertext.h"
 #include "vibcompare/compare.h"
 
@@ -95,7 +97,7 @@ TEST_P(ExactMotion, AgreesWithBulirschStoer) {
   numtext::closeFile(dan);
   const numtext::Real6 factor = *numtext::convertRealToken(std::to_string(c.factor));
   const simulation::SimConstants sim = simulation::deriveConstants(input, factor);
-  const auto rows = vibcompare::runTable(simulation::StepRule::heun, sim, input);
+  const auto rows = vibcompare::runTable(*simulation::findStepper("heun"), sim, input);
   const std::vector<double> times = vibcompare::timesOf(rows);
   const Model model = vibcompare::modelOf(sim, input);
 

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "numtext/tokens.h"
-#include "sim/simulation.h"
+#include "sim/model.h"
+#include "sim/steppers.h"
 #include "study/numbertext.h"
 
 namespace {
@@ -368,8 +369,8 @@ TEST(Stability, SimulationStepsGrowOrStayBounded) {
                    Real6(),
                    100};
     const Real6 factor = token(std::uniform_real_distribution<double>(0.3, 3)(random));
-    for (const auto& [rule, modesRule] : {std::pair{simulation::StepRule::euler, Rule::euler},
-                                          std::pair{simulation::StepRule::heun, Rule::heun}}) {
+    for (const auto& [rule, modesRule] : {std::pair{simulation::findStepper("euler"), Rule::euler},
+                                          std::pair{simulation::findStepper("heun"), Rule::heun}}) {
       SimInput atN = input;
       const Model model = simulation::modelOf(simulation::deriveConstants(input, factor), input);
       const auto n = vibmodes::smallestStableN(modesRule, model);
@@ -382,9 +383,7 @@ TEST(Stability, SimulationStepsGrowOrStayBounded) {
         SimState row{sim.Tmax, token(1e-3), token(-2e-3), token(0.1), token(0.05)};
         double first = 0, second = 0;
         for (long s = 0; s < steps; ++s) {
-          const simulation::StepResult next = rule == simulation::StepRule::euler
-                                                  ? simulation::eulerStep(row, sim)
-                                                  : simulation::heunStep(row, sim);
+          const simulation::StepResult next = rule->step(row, sim);
           row = SimState{row.t, next.y1, next.y2, next.V1, next.V2};
           double size = 0;
           for (Real6 v : {row.y1, row.y2, row.V1, row.V2})

@@ -1,0 +1,16 @@
+// The reader of the simulation's input: the nine numbers of dan.txt (or the file given)
+// in one read statement, then the rest of the line skipped. It keeps what it saw of the
+// tokens (InputSource), so the words of a stop and the notice of n never read the file
+// again.
+#pragma once
+
+#include "numtext/textfile.h"
+#include "sim/model.h"
+
+namespace simulation {
+
+// Reads the input record from `file`, open for reading; the statement's check stops the
+// run on a fault (a bad token is 106), in words that name the file.
+SimInput readInput(numtext::TextFile& file);
+
+}  // namespace simulation
