@@ -30,10 +30,10 @@
 #include "sim/daninput.h"
 #include "sim/exactmodel.h"
 #include "sim/model.h"
+#include "sim/modes.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
 #include "study/numbertext.h"
-#include "vibmodes/modes.h"
 
 namespace {
 
