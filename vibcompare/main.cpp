@@ -30,6 +30,7 @@
 #include "platform/console.h"
 #include "sim/daninput.h"
 #include "sim/model.h"
+#include "sim/modes.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
 #include "study/numbertext.h"
@@ -37,7 +38,6 @@
 #include "vibcompare/comparison.h"
 #include "vibcompare/exact.h"
 #include "vibcompare/settings.h"
-#include "vibmodes/modes.h"
 
 namespace {
 
