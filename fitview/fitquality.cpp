@@ -6,14 +6,6 @@
 
 namespace fitview {
 
-double exactValue(Real6 x) {
-  if (x.isZero()) return 0;
-  // value = significand * 2^(exponent - bias - 39)
-  const double magnitude = std::ldexp(static_cast<double>(x.significand()),
-                                      x.exponent() - Real6::kBias - (Real6::kSignificandBits - 1));
-  return x.isNegative() ? -magnitude : magnitude;
-}
-
 std::string suiteFitStopWords(int degree, numtext::Fault code) {
   std::string why;
   switch (code) {

@@ -14,9 +14,6 @@ namespace fitview {
 
 using numtext::Real6;
 
-// The value of a Real6 as a double: exact, since 40 bits and the exponents -128..127 fit.
-double exactValue(Real6 x);
-
 // The suite's fit of `tables` (its points, pointCount and degree set, nothing else formed
 // yet): the normal equations as the fit programs' dialogue assembles them, then the elimination and
 // the back substitution. Returns coef[1..degree + 1] as coefficients of t^0..t^degree. A fault of

@@ -45,7 +45,6 @@ using fit::FitTables;
 using fit::kMaxDegree;
 using fit::kMaxPoints;
 using fitview::CoefficientStatistics;
-using fitview::exactValue;
 using fitview::FitStatistics;
 using fitview::polynomialAt;
 using fitview::ReferenceFit;
@@ -368,7 +367,7 @@ void fitReference(int degree, Results& r) {
 
 // The suite's polynomial at the points, from its exact coefficients in quadruple precision.
 void judgeSuite(Results& r) {
-  for (const Real6 c : r.suite) r.suiteCoefficients.push_back(exactValue(c));
+  for (const Real6 c : r.suite) r.suiteCoefficients.push_back(c.toDouble());
   r.suiteFitted.reserve(r.t.size());
   for (const Wide& t : r.t) {
     Wide value = 0;
