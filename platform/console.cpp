@@ -192,10 +192,13 @@ void installStopHandlers() {
 }
 
 // Before anything else of the process runs (the libraries' own start-up too), so that a
-// signal in its first moments ends it as the run's stop does: SIGINT with 255.
+// signal in its first moments ends it as the run's stop does: SIGINT with 255. Not in a
+// host's process (VIB_HOSTED: the Python module), whose signals are the host's own.
+#ifndef VIB_HOSTED
 extern "C" void installStopHandlersFirst(int, char**, char**) { installStopHandlers(); }
 [[gnu::used, gnu::section(".preinit_array")]] void (*const earlyStopHandlers)(int, char**, char**) =
     installStopHandlersFirst;
+#endif
 
 // A stop from elsewhere (the suspend key itself is off): the terminal's own mode while
 // stopped, the run mode again when continued.
