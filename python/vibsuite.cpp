@@ -41,7 +41,6 @@ using numtext::Real6;
 using simulation::SimConstants;
 using simulation::SimInput;
 using simulation::SimState;
-using study::exactDouble;
 using vibpy::BadArgument;
 using vibpy::callSuite;
 using vibpy::SuiteFault;
@@ -70,11 +69,11 @@ py::object tableOf(const std::vector<double>& t, const std::vector<double>& y1,
 py::object tableOfRows(const std::vector<SimState>& rows) {
   std::vector<double> t, y1, y2, V1, V2;
   for (const SimState& r : rows) {
-    t.push_back(exactDouble(r.t));
-    y1.push_back(exactDouble(r.y1));
-    y2.push_back(exactDouble(r.y2));
-    V1.push_back(exactDouble(r.V1));
-    V2.push_back(exactDouble(r.V2));
+    t.push_back(r.t.toDouble());
+    y1.push_back(r.y1.toDouble());
+    y2.push_back(r.y2.toDouble());
+    V1.push_back(r.V1.toDouble());
+    V2.push_back(r.V2.toDouble());
   }
   return tableOf(t, y1, y2, V1, V2);
 }
@@ -114,7 +113,7 @@ py::dict model(const py::object& dan, const py::object& damping, const py::objec
   const SimInput& in = m.input;
   const SimConstants& sim = m.sim;
   py::dict d;
-  const auto put = [&](const char* name, Real6 x) { d[name] = exactDouble(x); };
+  const auto put = [&](const char* name, Real6 x) { d[name] = x.toDouble(); };
   put("m1", in.m1);
   put("m2", in.m2);
   put("d1", in.d1);
@@ -217,8 +216,8 @@ py::object exact(const py::object& dan, const py::object& damping, const py::obj
     Motion out;
     // At the table's own times unless times are given; the grid is the run's step.
     out.times = given ? *given : vibcompare::tableTimes(m.sim, m.input.n >= 1 ? m.input.n : 0);
-    out.states = vibcompare::exactMotion(vibcompare::modelOf(m.sim, m.input), out.times,
-                                         exactDouble(m.sim.h));
+    out.states =
+        vibcompare::exactMotion(vibcompare::modelOf(m.sim, m.input), out.times, m.sim.h.toDouble());
     return out;
   });
   std::vector<double> y1, y2, V1, V2;
@@ -298,7 +297,7 @@ CountDone compareAtCount(const vibcompare::Settings& settings, const SimInput& i
     if (known) continue;
     FactorMotion m{&asked, simulation::deriveConstants(atCount, asked.factor), {}, {}};
     m.states =
-        vibcompare::exactMotion(vibcompare::modelOf(m.sim, atCount), c.times, exactDouble(m.sim.h));
+        vibcompare::exactMotion(vibcompare::modelOf(m.sim, atCount), c.times, m.sim.h.toDouble());
     const std::array<double, 4> peak = vibcompare::peaksOf(m.states);
     const double largest = *std::max_element(peak.begin(), peak.end());
     for (std::size_t q = 0; q < 4; ++q) {
@@ -414,8 +413,8 @@ py::object compare(const py::object& dan, const py::object& runs, const py::obje
       addRows(r.asked->text, std::string(r.asked->rule->name), r.asked->dampingText, c,
               r.rows.size(), [&](std::size_t i) {
                 const SimState& x = r.rows[i];
-                return vibcompare::State{exactDouble(x.y1), exactDouble(x.y2), exactDouble(x.V1),
-                                         exactDouble(x.V2)};
+                return vibcompare::State{x.y1.toDouble(), x.y2.toDouble(), x.V1.toDouble(),
+                                         x.V2.toDouble()};
               });
     }
     for (const FactorMotion& m : c.motions) {
@@ -658,15 +657,15 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
     for (std::size_t i = 0; i < count; ++i) {
       tables->abscissa[i + 1] = ts[i];
       tables->ordinate[i + 1] = vs[i];
-      f.t.push_back(exactDouble(ts[i]));
-      f.v.push_back(exactDouble(vs[i]));
+      f.t.push_back(ts[i].toDouble());
+      f.v.push_back(vs[i].toDouble());
     }
     {
       const numtext::Explaining fitting(
           [&](numtext::Fault) { return fitview::suiteFitStopWords(degree); });
       f.suiteReals = fitview::suiteFit(*tables);
     }
-    for (const Real6 c : f.suiteReals) f.suite.push_back(exactDouble(c));
+    for (const Real6 c : f.suiteReals) f.suite.push_back(c.toDouble());
     f.reference = fitview::referenceFit(f.t, f.v, degree);
     for (const double x : f.t) {
       f.suiteFitted.push_back(fitview::polynomialAt(f.suite, x));
@@ -714,7 +713,7 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
 
 // --- Numbers ------------------------------------------------------------------------------
 
-double real6(const py::object& x) { return exactDouble(vibpy::realOf(x, "x")); }
+double real6(const py::object& x) { return vibpy::realOf(x, "x").toDouble(); }
 
 std::string text(const py::object& x, int width, int decimals) {
   if (width < 0 || width > 255) {
