@@ -536,7 +536,7 @@ py::dict modes(const py::object& dan, const py::object& damping) {
   const std::array<vibmodes::Complex, 4> lambda = vibmodes::eigenvalues(m);
   // Each rule at dan's n: h |lambda| of the fastest mode, the spectral radius, the n from
   // which on it is stable.
-  const double h = exactDouble(r.sims.front().h);
+  const double h = r.sims.front().h.toDouble();
   py::dict rules;
   for (const vibmodes::Rule rule : vibmodes::kRules) {
     py::dict d;
