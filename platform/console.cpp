@@ -175,6 +175,8 @@ void giveCrashesAStack() {
 #endif
 }
 
+}  // namespace
+
 void installStopHandlers() {
   for (const int signal : kStopSignals) {
     // A signal the run was started to ignore stays ignored; Ctrl-C is the break whatever
@@ -193,14 +195,7 @@ void installStopHandlers() {
   }
 }
 
-// Before anything else of the process runs (the libraries' own start-up too), so that a
-// signal in its first moments ends it as the run's stop does: SIGINT with 255.
-// Only in a program: a shared library (the Python module) may have no .preinit_array.
-extern "C" void installStopHandlersFirst(int, char**, char**) { installStopHandlers(); }
-#if !defined(__PIC__) || defined(__PIE__)
-[[gnu::used, gnu::section(".preinit_array")]] void (*const earlyStopHandlers)(int, char**, char**) =
-    installStopHandlersFirst;
-#endif
+namespace {
 
 // A stop from elsewhere (the suspend key itself is off): the terminal's own mode while
 // stopped, the run mode again when continued.

@@ -19,9 +19,12 @@
 #include "arguments.h"
 #include "fit/normalequations.h"
 #include "fitview/fitquality.h"
+#include "fitview/referencefit.h"
+#include "fitview/statistics.h"
 #include "numtext/decimal.h"
 #include "numtext/plainwords.h"
 #include "numtext/runstop.h"
+#include "numtext/widetoken.h"
 #include "sim/driver.h"
 #include "sim/exactmodel.h"
 #include "sim/model.h"
@@ -41,7 +44,6 @@ using numtext::Real6;
 using simulation::SimConstants;
 using simulation::SimInput;
 using simulation::SimState;
-using study::exactDouble;
 using vibpy::BadArgument;
 using vibpy::callSuite;
 using vibpy::SuiteFault;
@@ -70,11 +72,11 @@ py::object tableOf(const std::vector<double>& t, const std::vector<double>& y1,
 py::object tableOfRows(const std::vector<SimState>& rows) {
   std::vector<double> t, y1, y2, V1, V2;
   for (const SimState& r : rows) {
-    t.push_back(exactDouble(r.t));
-    y1.push_back(exactDouble(r.y1));
-    y2.push_back(exactDouble(r.y2));
-    V1.push_back(exactDouble(r.V1));
-    V2.push_back(exactDouble(r.V2));
+    t.push_back(r.t.toDouble());
+    y1.push_back(r.y1.toDouble());
+    y2.push_back(r.y2.toDouble());
+    V1.push_back(r.V1.toDouble());
+    V2.push_back(r.V2.toDouble());
   }
   return tableOf(t, y1, y2, V1, V2);
 }
@@ -114,7 +116,7 @@ py::dict model(const py::object& dan, const py::object& damping, const py::objec
   const SimInput& in = m.input;
   const SimConstants& sim = m.sim;
   py::dict d;
-  const auto put = [&](const char* name, Real6 x) { d[name] = exactDouble(x); };
+  const auto put = [&](const char* name, Real6 x) { d[name] = x.toDouble(); };
   put("m1", in.m1);
   put("m2", in.m2);
   put("d1", in.d1);
@@ -217,8 +219,8 @@ py::object exact(const py::object& dan, const py::object& damping, const py::obj
     Motion out;
     // At the table's own times unless times are given; the grid is the run's step.
     out.times = given ? *given : vibcompare::tableTimes(m.sim, m.input.n >= 1 ? m.input.n : 0);
-    out.states = vibcompare::exactMotion(vibcompare::modelOf(m.sim, m.input), out.times,
-                                         exactDouble(m.sim.h));
+    out.states =
+        vibcompare::exactMotion(vibcompare::modelOf(m.sim, m.input), out.times, m.sim.h.toDouble());
     return out;
   });
   std::vector<double> y1, y2, V1, V2;
@@ -298,7 +300,7 @@ CountDone compareAtCount(const vibcompare::Settings& settings, const SimInput& i
     if (known) continue;
     FactorMotion m{&asked, simulation::deriveConstants(atCount, asked.factor), {}, {}};
     m.states =
-        vibcompare::exactMotion(vibcompare::modelOf(m.sim, atCount), c.times, exactDouble(m.sim.h));
+        vibcompare::exactMotion(vibcompare::modelOf(m.sim, atCount), c.times, m.sim.h.toDouble());
     const std::array<double, 4> peak = vibcompare::peaksOf(m.states);
     const double largest = *std::max_element(peak.begin(), peak.end());
     for (std::size_t q = 0; q < 4; ++q) {
@@ -414,8 +416,8 @@ py::object compare(const py::object& dan, const py::object& runs, const py::obje
       addRows(r.asked->text, std::string(r.asked->rule->name), r.asked->dampingText, c,
               r.rows.size(), [&](std::size_t i) {
                 const SimState& x = r.rows[i];
-                return vibcompare::State{exactDouble(x.y1), exactDouble(x.y2), exactDouble(x.V1),
-                                         exactDouble(x.V2)};
+                return vibcompare::State{x.y1.toDouble(), x.y2.toDouble(), x.V1.toDouble(),
+                                         x.V2.toDouble()};
               });
     }
     for (const FactorMotion& m : c.motions) {
@@ -537,7 +539,7 @@ py::dict modes(const py::object& dan, const py::object& damping) {
   const std::array<vibmodes::Complex, 4> lambda = vibmodes::eigenvalues(m);
   // Each rule at dan's n: h |lambda| of the fastest mode, the spectral radius, the n from
   // which on it is stable.
-  const double h = exactDouble(r.sims.front().h);
+  const double h = r.sims.front().h.toDouble();
   py::dict rules;
   for (const vibmodes::Rule rule : vibmodes::kRules) {
     py::dict d;
@@ -643,11 +645,23 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
                       std::to_string(degree + 1) + " points, there " +
                       (count == 1 ? std::string("is 1") : "are " + std::to_string(count))};
   }
+  // The reference takes each number as fitview takes the file's: the value of its text
+  // (a float's shortest text), at full precision.
+  const auto widesOf = [](const py::object& xs, const std::string& what) {
+    std::vector<fitview::Wide> wide;
+    for (py::handle x : xs) {
+      wide.push_back(*numtext::convertWideRealToken(
+          vibpy::tokenOf(x, what + "[" + std::to_string(wide.size()) + "]")));
+    }
+    return wide;
+  };
+  const std::vector<fitview::Wide> wideT = widesOf(t, "t");
+  const std::vector<fitview::Wide> wideV = widesOf(values, "values");
   struct Fits {
-    std::vector<double> t, v, suite, suiteFitted, referenceFitted;
+    std::vector<double> t, v, suite, suiteFitted, referenceFitted, suiteResidual, referenceResidual;
     std::vector<Real6> suiteReals;
     fitview::ReferenceFit reference;
-    fitview::Quality suiteQuality, referenceQuality;
+    fitview::FitStatistics suiteQuality, referenceQuality;
     double condition = 0;
   };
   const Fits r = callSuite([&] {
@@ -658,31 +672,34 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
     for (std::size_t i = 0; i < count; ++i) {
       tables->abscissa[i + 1] = ts[i];
       tables->ordinate[i + 1] = vs[i];
-      f.t.push_back(exactDouble(ts[i]));
-      f.v.push_back(exactDouble(vs[i]));
+      f.t.push_back(static_cast<double>(wideT[i]));
+      f.v.push_back(static_cast<double>(wideV[i]));
     }
     {
       const numtext::Explaining fitting(
-          [&](numtext::Fault) { return fitview::suiteFitStopWords(degree); });
+          [&](numtext::Fault code) { return fitview::suiteFitStopWords(degree, code); });
       f.suiteReals = fitview::suiteFit(*tables);
     }
-    for (const Real6 c : f.suiteReals) f.suite.push_back(exactDouble(c));
-    f.reference = fitview::referenceFit(f.t, f.v, degree);
-    for (const double x : f.t) {
-      f.suiteFitted.push_back(fitview::polynomialAt(f.suite, x));
-      f.referenceFitted.push_back(f.reference.at(x));
+    for (const Real6 c : f.suiteReals) f.suite.push_back(c.toDouble());
+    f.reference = fitview::referenceFit(wideT, wideV, degree);
+    std::vector<fitview::Wide> suiteFitted, referenceFitted;
+    for (std::size_t i = 0; i < count; ++i) {
+      fitview::Wide value = 0;
+      for (auto c = f.suite.rbegin(); c != f.suite.rend(); ++c) value = value * wideT[i] + *c;
+      suiteFitted.push_back(value);
+      referenceFitted.push_back(f.reference.at(wideT[i]));
+      f.suiteFitted.push_back(static_cast<double>(value));
+      f.referenceFitted.push_back(static_cast<double>(referenceFitted.back()));
+      f.suiteResidual.push_back(static_cast<double>(wideV[i] - value));
+      f.referenceResidual.push_back(static_cast<double>(wideV[i] - referenceFitted.back()));
     }
-    f.suiteQuality = fitview::quality(f.v, f.suiteFitted);
-    f.referenceQuality = fitview::quality(f.v, f.referenceFitted);
-    f.condition = fitview::normalMatrixCondition(f.t, degree);
+    f.suiteQuality = fitview::statisticsOf(wideV, suiteFitted, degree + 1);
+    f.referenceQuality = fitview::statisticsOf(wideV, referenceFitted, degree + 1);
+    f.condition = f.reference.conditionX * f.reference.conditionX;
     return f;
   });
-  std::vector<double> power, suiteResidual, referenceResidual;
+  std::vector<double> power;
   for (std::size_t k = 0; k < r.suite.size(); ++k) power.push_back(static_cast<double>(k));
-  for (std::size_t i = 0; i < count; ++i) {
-    suiteResidual.push_back(r.v[i] - r.suiteFitted[i]);
-    referenceResidual.push_back(r.v[i] - r.referenceFitted[i]);
-  }
   py::dict d;
   d["degree"] = degree;
   d["suite"] = arrayOf(r.suite);
@@ -691,13 +708,14 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
   d["value"] = arrayOf(r.v);
   d["suite_fit"] = arrayOf(r.suiteFitted);
   d["reference_fit"] = arrayOf(r.referenceFitted);
-  d["suite_residual"] = arrayOf(suiteResidual);
-  d["reference_residual"] = arrayOf(referenceResidual);
-  const auto qualityOf = [](const fitview::Quality& q) {
+  d["suite_residual"] = arrayOf(r.suiteResidual);
+  d["reference_residual"] = arrayOf(r.referenceResidual);
+  // R^2 is None where the values are all alike.
+  const auto qualityOf = [](const fitview::FitStatistics& q) {
     py::dict quality;
     quality["rms"] = q.rms;
     quality["largest"] = q.largest;
-    quality["r_squared"] = q.rSquared;
+    quality["r_squared"] = q.rSquared ? py::object(py::float_(*q.rSquared)) : py::none();
     return quality;
   };
   d["suite_quality"] = qualityOf(r.suiteQuality);
@@ -714,7 +732,7 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
 
 // --- Numbers ------------------------------------------------------------------------------
 
-double real6(const py::object& x) { return exactDouble(vibpy::realOf(x, "x")); }
+double real6(const py::object& x) { return vibpy::realOf(x, "x").toDouble(); }
 
 std::string text(const py::object& x, int width, int decimals) {
   if (width < 0 || width > 255) {
@@ -902,7 +920,8 @@ Returns a dict: degree; suite, reference (coefficients of t^0..t^degree, as fitv
 suite_residual, reference_residual (at the points, as fitview's --csv file);
 suite_quality, reference_quality (dicts of rms, largest, r_squared); condition (of the
 normal matrix); rank (found by the QR); polynomial (the fit programs' line " V=...").
-Raises vibsuite.Fault where the fit programs stop (200: a zero pivot; 205: beyond 1.7e38).)");
+Raises vibsuite.Fault where the fit programs stop (200: a zero pivot; 205: beyond 1.7e38).
+R^2 is None where the values are all alike.)");
 
   m.def("real6", &real6, py::arg("x"),
         R"(real6(x) -> float
