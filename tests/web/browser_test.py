@@ -741,19 +741,22 @@ class PageCases:
                 screen.send_keys(str(degree), Keys.ENTER)
                 self.assertEqual(self.wait_for_exit(program), 0)
                 self.wait_for(lambda b: b.execute_script(
-                    f"return document.querySelectorAll('#{program}-quality tbody tr').length") == 4)
+                    f"return document.querySelectorAll('#{program}-quality tbody tr').length") > 0)
                 shown = self.js(f"""return [...document.querySelectorAll('#{program}-quality tbody tr')]
                     .map((tr) => [...tr.children].map((c) => c.textContent));""")
+                folder = self.write_folder({name: data})
                 done = subprocess.run(
                     [os.path.join(NATIVE, "fitview", "fitview"), "--count", str(count), "--degree",
-                     str(degree), name], capture_output=True, cwd=self.write_folder({name: data}))
+                     str(degree), "--summary", "s.csv", name], capture_output=True, cwd=folder)
                 self.assertEqual(done.returncode, 0)
-                native = done.stdout.decode().split("\r\n")
-                for figure in ["rms residual", "largest |residual|", "R^2"]:
-                    line = next(l for l in native if l.startswith(figure + " "))
-                    self.assertIn([figure, *line[len(figure):].split()], shown)
-                condition = next(l for l in native if l.startswith("condition number"))
-                self.assertIn(["condition number", condition.split(": ")[1].split(" (")[0]], shown)
+                # The figures as fitview's summary file has them, a column a fit.
+                lines = read(os.path.join(folder, "s.csv")).decode().split("\r\n")
+                header = lines[0].split(",")
+                fits = {line.split(",")[0]: dict(zip(header, line.split(","))) for line in lines[1:] if line}
+                self.assertEqual(len(shown), len(header) - 1)
+                for row, field in zip(shown, header[1:]):
+                    self.assertEqual(row[1:], [fits["suite"][field], fits["reference"][field]])
+                self.assertEqual(shown[0][0], "rms residual")
                 drawn, panels = self.drawn_pixels(f"{program}-fit-canvas")
                 self.assertEqual(panels, "2")
                 self.assertGreater(drawn, 2000)

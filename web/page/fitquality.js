@@ -1,6 +1,7 @@
 // Each fit's quality: fitview on the fit's data, with the count and degree of the
-// dialogue, after every fit that ends well; its figures, its figure of the points, both
-// fits and the residuals (drawn from its CSV files in the figures' worker), its report.
+// dialogue, after every fit that ends well; its figures (from its summary file), its
+// figure of the points, both fits and the residuals (drawn from its CSV files in the
+// figures' worker), its report.
 import { element } from './dom.js';
 import { textOf } from './text.js';
 import { parsed } from './parsing.js';
@@ -8,6 +9,14 @@ import { buildFigure, show, clear } from './figures.js';
 
 const FIT_CSV = 'fit.csv';
 const COEFFICIENTS_CSV = 'coefficients.csv';
+const SUMMARY_CSV = 'summary.csv';
+// The rows of the quality table: the fields of fitview's summary, as it writes them.
+const FIGURES = [
+  ['rms', 'rms residual'], ['max_abs', 'largest |residual|'], ['r2', 'R^2'], ['adj_r2', 'adjusted R^2'],
+  ['sd', 'residual sd'], ['aic', 'AIC'], ['bic', 'BIC'], ['durbin_watson', 'Durbin-Watson'],
+  ['cond_x', 'condition number of the matrix of powers'], ['cond_normal', 'condition number of the normal matrix'],
+  ['digits_kept', 'significant digits kept'],
+];
 
 export function buildFitQuality(s, runner) {
   const id = s.program.name;
@@ -49,7 +58,7 @@ async function fitQuality(s, result) {
   let screen = '';
   const io = { screen: (b) => { screen += textOf(b); }, error: (b) => { screen += textOf(b); } };
   const args = ['--count', String(count), '--degree', String(degree), '--csv', FIT_CSV,
-    '--coefficients', COEFFICIENTS_CSV, dataFile];
+    '--coefficients', COEFFICIENTS_CSV, '--summary', SUMMARY_CSV, dataFile];
   const done = await s.fitRunner.run('fitview', { [dataFile]: result.files[dataFile] }, args, io);
   if (s.running) return;  // a new fit began meanwhile; its own quality follows it
   s.qualityText.textContent = screen.replace(/\r\n/g, '\n');
@@ -58,28 +67,24 @@ async function fitQuality(s, result) {
     return;
   }
   s.qualityNote.textContent = `fitview --count ${count} --degree ${degree} ${dataFile}`;
-  showQuality(s, screen);
+  showQuality(s, await parsed('csvRecords', done.files[SUMMARY_CSV]));
   const figure = await parsed('fitFigure', done.files[FIT_CSV], done.files[COEFFICIENTS_CSV]);
   if (figure) show(s.fitFigure, figure.panels, `${figure.points} points; dashed: the reference fit.`);
 }
 
-// The quality figures of fitview's standard output, as it writes them.
-function showQuality(s, screen) {
+// The quality figures of fitview's summary file, as it writes them: a row a figure, a
+// column a fit.
+function showQuality(s, summary) {
   s.quality.textContent = '';
+  const suite = summary.find((r) => r.fit === 'suite') || {};
+  const reference = summary.find((r) => r.fit === 'reference') || {};
   s.quality.append(element('thead', {}, element('tr', {}, element('td', {}),
     element('th', { scope: 'col' }, "the suite's fit"), element('th', { scope: 'col' }, 'reference fit'))));
   const body = element('tbody');
-  for (const line of screen.split('\r\n')) {
-    const figure = line.match(/^(rms residual|largest \|residual\||R\^2)\s+(\S+)\s+(\S+)\s*$/);
-    if (figure) {
-      body.append(element('tr', {}, element('th', { scope: 'row' }, figure[1]),
-        element('td', {}, figure[2]), element('td', {}, figure[3])));
-    }
-    const condition = line.match(/^condition number of the normal matrix: (.*?)(?: \(.*)?$/);
-    if (condition) {
-      body.append(element('tr', {}, element('th', { scope: 'row' }, 'condition number'),
-        element('td', { colspan: '2' }, condition[1])));
-    }
+  for (const [field, label] of FIGURES) {
+    if (!(field in suite) && !(field in reference)) continue;
+    body.append(element('tr', {}, element('th', { scope: 'row' }, label),
+      element('td', {}, suite[field] || ''), element('td', {}, reference[field] || '')));
   }
   s.quality.append(body);
 }
