@@ -13,7 +13,7 @@
 2. Random inputs, each run by the native program and by its node build in two scratch
    folders that start alike: exit code, standard output and error, and every file must be
    equal to the byte.
-3. The study programs (vibcompare, fitview) on the examples, with and without their
+3. The study programs (vibcompare, fitview, vibmodes) on the examples, with and without their
    options: exit code, standard output and error, and every CSV file equal to the byte.
 4. Random fits against the exact model of the fit report (fit/tests).
 5. sqrt, sin, ln and exp on random operands, and on operands where the double value of
@@ -307,9 +307,14 @@ def study_cases():
         ("fitview", made, ["--degree", "9", *csv, "--coefficients", "c.csv", "danV1.txt"]),
         ("fitview", made, ["--count", "50", "--degree", "15", *csv, "danV1.txt"]),
         ("fitview", fit_v1, ["--svg", "f.svg", "danV1.txt"]),
+        ("vibmodes", dan, ["--frf", "frf.csv"]),
+        ("vibmodes", stiff, ["--damping", "2,0.5,1,3.7,60", "--omega", "0:900:5000", "--frf", "frf.csv"]),
+        ("vibmodes", {"dan.txt": b"0.01 1 0.0001 0.1 0 0 0 0 100\r\n"}, ["--frf", "frf.csv"]),
+        ("vibmodes", dan, ["--pdf", "f.pdf"]),
     ]
     native = {"vibcompare": os.path.join(NATIVE, "vibcompare", "vibcompare"),
-              "fitview": os.path.join(NATIVE, "fitview", "fitview")}
+              "fitview": os.path.join(NATIVE, "fitview", "fitview"),
+              "vibmodes": os.path.join(NATIVE, "vibmodes", "vibmodes")}
     return [(f"{program} {' '.join(arguments)}", native[program], os.path.join(NODE, program),
              files, b"", arguments) for program, files, arguments in table]
 
