@@ -14,7 +14,6 @@ namespace vibcompare {
 namespace {
 
 using numtext::Real6;
-using study::exactDouble;
 using study::numberText;
 
 constexpr std::array<const char*, 4> kColumns = {"y1", "y2", "V1", "V2"};
@@ -42,7 +41,7 @@ std::size_t runWidth(const Settings& settings) {
 }
 
 std::string value(Real6 x, std::string_view unit) {
-  return numberText(exactDouble(x)) + " " + std::string(unit);
+  return numberText(x.toDouble()) + " " + std::string(unit);
 }
 
 void constantsSection(std::string& out, std::string_view program, const Settings& settings,
@@ -264,7 +263,11 @@ void targetSection(std::string& out, const Settings& settings,
 std::string blowupText(const RunSummary& run) {
   std::string text = "unstable from step " + std::to_string(run.blowup->step) +
                      " (t = " + printed("%.3f", run.blowup->t) + " s)";
-  if (run.stableFrom) text += "; stable from n = " + std::to_string(*run.stableFrom);
+  if (run.stableFrom) {
+    text += "; stable from n = " + std::to_string(*run.stableFrom);
+  } else {
+    text += "; stable at no n up to 32767";
+  }
   return text;
 }
 
