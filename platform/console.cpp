@@ -173,6 +173,8 @@ void giveCrashesAStack() {
   ::sigaltstack(&alternate, nullptr);
 }
 
+}  // namespace
+
 void installStopHandlers() {
   for (const int signal : kStopSignals) {
     // A signal the run was started to ignore stays ignored; Ctrl-C is the break whatever
@@ -191,11 +193,7 @@ void installStopHandlers() {
   }
 }
 
-// Before anything else of the process runs (the libraries' own start-up too), so that a
-// signal in its first moments ends it as the run's stop does: SIGINT with 255.
-extern "C" void installStopHandlersFirst(int, char**, char**) { installStopHandlers(); }
-[[gnu::used, gnu::section(".preinit_array")]] void (*const earlyStopHandlers)(int, char**, char**) =
-    installStopHandlersFirst;
+namespace {
 
 // A stop from elsewhere (the suspend key itself is off): the terminal's own mode while
 // stopped, the run mode again when continued.

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -326,15 +327,20 @@ TEST_P(KillTest, APictureKilledAtRandomLeavesNothingBehind) {
     const std::string where = std::string(c.name) + " after " + std::to_string(wait) + " us";
     ASSERT_TRUE(finished(status) || (WIFSIGNALED(status) && WTERMSIG(status) == c.signal))
         << where << ", status " << status;
-    // Every run in the same folder: what one left, the next would have removed.
-    std::vector<std::string> names;
+    // Every run in the same folder: a SIGKILL between the link of the complete picture
+    // and its rename leaves it under its temporary name, which the next run removes.
+    std::size_t others = 0;
     for (const auto& entry : fs::directory_iterator(dir.path())) {
-      names.push_back(entry.path().filename());
+      const std::string name = entry.path().filename();
+      if (name.starts_with(".vibtmp.") && c.signal == SIGKILL) continue;
+      ++others;
     }
-    EXPECT_EQ(names.size(), 5u) << where << ": something is left beside the picture";
+    EXPECT_EQ(others, 5u) << where << ": something is left beside the picture";
     const std::string got = *dir.read("plot.png");
     EXPECT_TRUE(got == "earlier" || got == picture) << where;
   }
+  ASSERT_TRUE(finished(waitFor(start(program("curveplot"), dir.path(), arguments))));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);
 }
 
 const StopCase kKillCases[] = {
