@@ -182,6 +182,31 @@ TEST(Blowups, AreMarkedAndTheOthersGoOn) {
   }
 }
 
+// The stability limit that a blown-up run names (vibmodes' analysis) holds for the runs:
+// at that n and at twice it, every run of the stiff input stays within bounds.
+TEST(Blowups, TheStabilityLimitHolds) {
+  ScratchDir dir;
+  dir.write("dan.txt", "0.01 1 0.0001 0.1 0 0 0 0 100\r\n");
+  for (const char* run : {"rk4:1", "symplectic:1", "heun:2", "newmark-linear:1"}) {
+    const RunResult first = vibcompare(dir, {"--run", run});
+    ASSERT_EQ(first.exitCode, 0) << first.errors;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(first.output, found, std::regex("stable from n = ([0-9]+)")))
+        << run << "\n"
+        << first.output;
+    const int n = std::stoi(found[1]);
+    const RunResult at =
+        vibcompare(dir, {"--run", run, "--steps", std::to_string(n) + "," + std::to_string(2 * n),
+                         "--errors", "e.csv"});
+    ASSERT_EQ(at.exitCode, 0) << at.errors;
+    const Csv errors = readCsv(dir, "e.csv");
+    for (const auto& row : errors.rows) {
+      if (row[3] == "100") continue;
+      EXPECT_EQ(row[errors.column("state")], "stable") << run << " at n = " << row[3];
+    }
+  }
+}
+
 // The energies: for the exact motion E + D - W stays E(0) within 1e-9 of E's scale; Euler
 // adds energy (its balance grows), Heun much less at the same n.
 TEST(Energy, TheExactMotionBalances) {
