@@ -30,6 +30,7 @@
 #include "numtext/tokens.h"
 #include "platform/console.h"
 #include "sim/daninput.h"
+#include "sim/driver.h"
 #include "sim/model.h"
 #include "sim/modes.h"
 #include "study/csvfile.h"
@@ -160,8 +161,11 @@ void checkStepCount(const SimInput& input) {
 void checkModel(const Settings& settings, const SimInput& input) {
   for (const RunSpec& asked : settings.runs) {
     const SimConstants sim = deriveConstants(input, asked.factor);
-    const SimState first{Real6(), input.y10, input.y20, input.V10, input.V20};
-    const auto step = [&] { asked.rule->stepper->step(first, sim); };
+    // The first step by the driver, in the words of the motion, then no more.
+    const auto step = [&] {
+      simulation::runSteps(*asked.rule->stepper, sim, input,
+                           [](std::int32_t, const SimState&) { return false; });
+    };
     numtext::SourcePlace where;
     numtext::catchingFault(Fault::overflow, step, where);
   }
