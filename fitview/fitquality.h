@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fit/normalequations.h"
@@ -14,15 +15,16 @@ namespace fitview {
 
 using numtext::Real6;
 
-// The value of a Real6 as a double: exact, since 40 bits and the exponents -128..127 fit.
-double exactValue(Real6 x);
-
 // The suite's fit of `tables` (its points, pointCount and degree set, nothing else formed
 // yet): every entry of the normal equations in the order of the fit programs' dialogue,
 // then the elimination and the back substitution. Returns coef[1..degree + 1] as
 // coefficients of t^0..t^degree. A fault of the arithmetic stops the run, as in the fit
 // programs.
 std::vector<Real6> suiteFit(fit::FitTables& tables);
+
+// Why the suite's fit of `degree` stopped, for a fault of its arithmetic (after the name
+// of the data).
+std::string suiteFitStopWords(int degree);
 
 // A polynomial with coefficients of t^0, t^1, ..., evaluated in double by Horner's rule.
 double polynomialAt(const std::vector<double>& coefficients, double t);

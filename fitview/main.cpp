@@ -38,7 +38,6 @@ namespace {
 using fit::FitTables;
 using fit::kMaxDegree;
 using fit::kMaxPoints;
-using fitview::exactValue;
 using fitview::polynomialAt;
 using fitview::Quality;
 using fitview::ReferenceFit;
@@ -473,21 +472,17 @@ int main(int argc, char** argv) {
 
   Results r;
   for (int i = 1; i <= count; ++i) {
-    r.t.push_back(exactValue(tables.abscissa[i]));
-    r.v.push_back(exactValue(tables.ordinate[i]));
+    r.t.push_back(tables.abscissa[i].toDouble());
+    r.v.push_back(tables.ordinate[i].toDouble());
   }
 
   // 3. The suite's fit; a fault of its arithmetic stops the run as in the fit programs.
   {
-    const Explaining fitting([&](Fault) {
-      return file + ": the suite's fit in 6-byte reals of degree " +
-             std::to_string(settings.degree) +
-             " stopped, as the fit programs would (200: a zero pivot; 205: a power, sum or "
-             "product beyond 1.7e38)";
-    });
+    const Explaining fitting(
+        [&](Fault) { return file + ": " + fitview::suiteFitStopWords(settings.degree); });
     r.suite = fitview::suiteFit(tables);
   }
-  for (const Real6 c : r.suite) r.suiteCoefficients.push_back(exactValue(c));
+  for (const Real6 c : r.suite) r.suiteCoefficients.push_back(c.toDouble());
 
   // 4. The reference fit, the residuals and the condition number.
   r.reference = fitview::referenceFit(r.t, r.v, settings.degree);

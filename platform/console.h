@@ -48,11 +48,24 @@ bool inputIsTerminal();
 using ExitHook = void (*)();
 void setExitHook(ExitHook hook);
 
+// Sets the handlers of the stop signals and of the fault signals (console.cpp tells which);
+// startConsole calls it, and a native program's start (earlystart.cpp) before anything
+// else of the process runs.
+void installStopHandlers();
+
 // For a harness that runs a program's main many times in one process (the fuzz targets):
 // the end of a run calls the exit hook, then the trap, which must not return (it throws
 // back into the harness), instead of ending the process.
 using ExitTrap = void (*)(int code);
 void setExitTrap(ExitTrap trap);
+
+// For a host that calls the suite's code in its own process (the Python module): while a
+// message trap is set, the text meant for standard error (a stop's explanation, a warning)
+// and the last line of a run's end (the message line) are handed to it instead of being
+// written.
+enum class MessageKind { errorText, lastLine };
+using MessageTrap = void (*)(MessageKind kind, std::string_view text);
+void setMessageTrap(MessageTrap trap);
 
 // The signals that stop a run from outside: SIGINT (the break, Ctrl-C, exit code 255),
 // and SIGTERM, SIGHUP and SIGPIPE, after whose stop the process ends by that same signal.

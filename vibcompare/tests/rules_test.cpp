@@ -10,14 +10,13 @@
 #include <random>
 #include <string>
 
-#include "numtext/exactdouble.h"
+#include "numtext/real6.h"
 #include "numtext/tokens.h"
 #include "sim/model.h"
 #include "sim/steppers.h"
 
 namespace {
 
-using numtext::exactDouble;
 using numtext::Real6;
 using numtext::operator""_r;
 using simulation::SimConstants;
@@ -37,15 +36,15 @@ struct Textbook {
 };
 
 Textbook textbookOf(const SimConstants& s) {
-  const double k1 = exactDouble(s.k1), k2 = exactDouble(s.k2), c = exactDouble(s.c);
+  const double k1 = s.k1.toDouble(), k2 = s.k2.toDouble(), c = s.c.toDouble();
   Textbook b;
-  b.M << exactDouble(s.m1), 0, 0, exactDouble(s.m2);
+  b.M << s.m1.toDouble(), 0, 0, s.m2.toDouble();
   b.C << c, -c, -c, c;
   b.K << k1, -k1, -k1, k1 + k2;
-  b.m1g = exactDouble(s.m1) * exactDouble(s.g);
-  b.omega = exactDouble(s.omega);
-  b.halfTmax = exactDouble(s.halfTmax);
-  b.h = exactDouble(s.h);
+  b.m1g = s.m1.toDouble() * s.g.toDouble();
+  b.omega = s.omega.toDouble();
+  b.halfTmax = s.halfTmax.toDouble();
+  b.h = s.h.toDouble();
   return b;
 }
 
@@ -118,17 +117,17 @@ TEST(StepRules, AreTheTextbookRulesToTheRounding) {
     for (std::string_view rule : {"rk4", "symplectic", "newmark", "newmark-linear"}) {
       const simulation::Stepper& stepper = *simulation::findStepper(rule);
       SimState r{Real6(), in.y10, in.y20, in.V10, in.V20};
-      Point p{Vec2(exactDouble(in.y10), exactDouble(in.y20)),
-              Vec2(exactDouble(in.V10), exactDouble(in.V20)), 0};
+      Point p{Vec2(in.y10.toDouble(), in.y20.toDouble()),
+              Vec2(in.V10.toDouble(), in.V20.toDouble()), 0};
       double size = 1e-3, worst = 0;
       for (int i = 0; i < in.n; ++i) {
-        const double tm = exactDouble(r.t + sim.h / 2_r);
-        const double te = exactDouble(r.t + sim.h);  // the driver adds t up in 6 bytes too
+        const double tm = (r.t + sim.h / 2_r).toDouble();
+        const double te = (r.t + sim.h).toDouble();  // the driver adds t up in 6 bytes too
         const simulation::StepResult next = stepper.step(r, sim);
         r = SimState{r.t + sim.h, next.y1, next.y2, next.V1, next.V2};
         p = textbookStep(rule, book, p, tm, te);
-        const std::array<double, 4> got = {exactDouble(r.y1), exactDouble(r.y2), exactDouble(r.V1),
-                                           exactDouble(r.V2)};
+        const std::array<double, 4> got = {r.y1.toDouble(), r.y2.toDouble(), r.V1.toDouble(),
+                                           r.V2.toDouble()};
         const std::array<double, 4> want = {p.y(0), p.y(1), p.v(0), p.v(1)};
         for (std::size_t q = 0; q < 4; ++q) {
           size = std::max(size, std::abs(want[q]));
