@@ -208,6 +208,7 @@ std::int32_t countNumbers(const std::string& file) {
                                   [](char ch) { return static_cast<unsigned char>(ch) <= 32; });
     const std::string_view token(&*start, std::min<std::size_t>(end - start, kRealTokenLimit));
     if (!convertRealToken(token)) {
+      // @stop fitview.badNumber
       refuse(Fault::badNumber, file + ", line " + std::to_string(lineNumber) + ": " +
                                    quotedText(token) + " is not a number or out of range");
     }

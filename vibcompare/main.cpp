@@ -164,11 +164,13 @@ RunSpec runSpec(std::string_view text) {
   asked.text = std::string(text);
   asked.rule = findStepper(rule);
   if (asked.rule == nullptr) {
+    // @stop vibcompare.ruleRefused
     refuse(kBadOption, "--run " + quotedText(text) + ": the rule " + quotedText(rule) +
                            " is neither euler nor heun");
   }
   const std::optional<Real6> value = convertRealToken(factor);
   if (!value || !(*value > Real6())) {
+    // @stop vibcompare.dampingRefused
     refuse(kBadOption, "--run " + quotedText(text) + ": the damping factor " + quotedText(factor) +
                            " is not a positive number");
   }
