@@ -21,7 +21,7 @@ std::optional<std::uint16_t> programNumber(std::string_view program) {
   return std::nullopt;
 }
 
-const StatementPlace* statementAt(const SourcePlace& where) {
+const StatementPlace* statementAt(SourcePlace where) {
   for (std::size_t i = 0; i < kStatementPlaceCount; ++i) {
     const StatementPlace& place = kStatementPlaces[i];
     if (where.line >= place.firstLine && where.line <= place.lastLine &&

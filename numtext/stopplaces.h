@@ -38,7 +38,7 @@ extern const std::size_t kStatementPlaceCount;
 std::optional<std::uint16_t> programNumber(std::string_view program);
 
 // The marked statement that holds `where`; nullptr for a place without a marker.
-const StatementPlace* statementAt(const SourcePlace& where);
+const StatementPlace* statementAt(SourcePlace where);
 
 // The statement of that marker; nullptr for none.
 const StatementPlace* statementNamed(std::string_view name);
