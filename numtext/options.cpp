@@ -329,6 +329,16 @@ bool optionGiven(const CommandLine& line, std::string_view name) {
                      [&](const auto& option) { return option.first == name; });
 }
 
+void refuseOverInput(std::string_view output, std::span<const std::string_view> inputs,
+                     SourcePlace where) {
+  const std::string name(output);
+  std::string input = platform::readFileAt(name);
+  for (std::string_view other : inputs) {
+    if (input.empty() && platform::sameFile(name, std::string(other))) input = other;
+  }
+  if (!input.empty()) refuse(Fault::badNumber, overInputWords(output, input), where);
+}
+
 void warnIgnored(const CommandLine& line, std::string_view hint) {
   if (line.ignored.empty()) return;
   std::string words;

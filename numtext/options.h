@@ -142,6 +142,13 @@ std::vector<std::string> optionValues(const CommandLine& line, std::string_view 
 // Whether the option (a switch, or any other) is given.
 bool optionGiven(const CommandLine& line, std::string_view name);
 
+// The guard of an output outside the table (vibextract's D.txt, curveplot's picture):
+// when it is the same file as one the run has read, or as one of `inputs` that it will
+// read (platform/samefile.h), the run is refused with 106 and both names, before anything
+// is written to it.
+void refuseOverInput(std::string_view output, std::span<const std::string_view> inputs = {},
+                     SourcePlace where = SourcePlace::current());
+
 // One warning for all the ignored arguments, "'plot.png' is ignored; <hint>", none when
 // there are none.
 void warnIgnored(const CommandLine& line, std::string_view hint);

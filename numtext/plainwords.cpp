@@ -8,6 +8,7 @@
 
 #include "numtext/decimal.h"
 #include "numtext/tokens.h"
+#include "platform/samefile.h"
 
 namespace numtext {
 
@@ -86,6 +87,11 @@ std::string inputFileWords(std::string_view file, Fault code, std::string_view h
 
 std::string outputFileWords(std::string_view file, Fault code, bool created) {
   const std::string name(file);
+  if (!created && code == Fault::badNumber) {
+    if (const std::string input = platform::readFileAt(name); !input.empty()) {
+      return overInputWords(name, input);
+    }
+  }
   if (!created) {
     std::string words =
         "cannot create " + name + " in " + currentFolder() + ": " + faultCauseText(code);
@@ -96,6 +102,11 @@ std::string outputFileWords(std::string_view file, Fault code, bool created) {
   }
   return "cannot write " + name + ": " + faultCauseText(code) +
          "; what was written before the stop stays in it";
+}
+
+std::string overInputWords(std::string_view output, std::string_view input) {
+  return std::string(output) + " is the same file as " + std::string(input) +
+         ", which the run reads; nothing is written over an input";
 }
 
 int lineAt(std::string_view file, std::uint64_t offset) {

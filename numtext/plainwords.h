@@ -39,6 +39,10 @@ std::string inputFileWords(std::string_view file, Fault code, std::string_view h
 // rez22.txt in /home/me: access denied (5) ...", "cannot write rez22.txt: disk full (101)".
 std::string outputFileWords(std::string_view file, Fault code, bool created);
 
+// An output that is the same file as an input the run read (platform/samefile.h): "D.txt
+// is the same file as rez22.txt, which the run reads; nothing is written over an input".
+std::string overInputWords(std::string_view output, std::string_view input);
+
 // The line of the file (from 1) that holds the byte at `offset`, with the line ends of the
 // reading (CR, CR LF or LF); 0 when the file cannot be read.
 int lineAt(std::string_view file, std::uint64_t offset);

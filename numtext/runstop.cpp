@@ -1,5 +1,6 @@
 #include "numtext/runstop.h"
 
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -29,6 +30,23 @@ std::uint16_t sourceFileNumber(std::string_view path) {
 }
 
 ExplainingScope* innermost = nullptr;
+
+// The runCatching under way, innermost first.
+struct Catcher {
+  std::jmp_buf jump;
+  Fault code;
+  SourcePlace where;
+  ExplainingScope* innermost;
+  Catcher* outer;
+};
+Catcher* catcher = nullptr;
+
+// A fault that a runCatching takes back: the jump to it.
+void catchIfAsked(Fault code, SourcePlace where) {
+  if (catcher == nullptr || catcher->code != code) return;
+  catcher->where = where;
+  std::longjmp(catcher->jump, 1);
+}
 
 void errorLine(std::string_view text) { platform::errorLine(text); }
 
@@ -68,12 +86,14 @@ void setProgramName(std::string_view name) { platform::setProgramName(name); }
 std::string_view programName() { return platform::messageName(); }
 
 void faultStop(Fault code, SourcePlace where) {
+  catchIfAsked(code, where);
   // A place without words of its own: the group's, else the cause as the code names it.
   errorLine(innermost != nullptr ? innermost->why()(code) : faultCauseText(code));
   stop(code, where);
 }
 
 void faultStop(Fault code, const Explain& why, SourcePlace where) {
+  catchIfAsked(code, where);
   errorLine(why(code));
   stop(code, where);
 }
@@ -86,6 +106,21 @@ void refuse(Fault code, std::string_view why, SourcePlace where) {
 void refuseRun(std::string_view program, std::string_view why, Fault code, SourcePlace where) {
   platform::errorWrite(std::string(program) + ": " + std::string(why) + "\n");
   stop(code, where);
+}
+
+bool runCatching(Fault code, void (*body)(const void*), const void* context, SourcePlace& where) {
+  Catcher self{{}, code, {}, innermost, catcher};
+  catcher = &self;
+  if (setjmp(self.jump) != 0) {
+    // Caught: the scopes that the jump passed over are gone.
+    catcher = self.outer;
+    innermost = self.innermost;
+    where = self.where;
+    return false;
+  }
+  body(context);
+  catcher = self.outer;
+  return true;
 }
 
 void explainEnd(Fault code) {

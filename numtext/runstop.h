@@ -130,6 +130,21 @@ void warn(std::string_view what);
 // The cause of a fault as the message line names it: "access denied (5)".
 std::string faultCauseText(Fault code);
 
+// Runs body(context); a fault stop of `code` in it (a fault of the real arithmetic, not a
+// refusal) ends the body there instead of the run: nothing is written, the Explaining in
+// force is put back, and the result is false with the fault's place in `where`. The jump
+// passes over the body's frames, so they must hold nothing with a destructor (the step
+// rules hold only reals); for a caller that goes on after a fault, such as a comparison
+// that marks a run as blown up and runs the others.
+bool runCatching(Fault code, void (*body)(const void*), const void* context, SourcePlace& where);
+
+// The same for a callable: catchingFault(Fault::overflow, [&] { ... }, where).
+template <class F>
+bool catchingFault(Fault code, const F& body, SourcePlace& where) {
+  return runCatching(
+      code, [](const void* f) { (*static_cast<const F*>(f))(); }, &body, where);
+}
+
 // The normal end: exit code 0, no message.
 [[noreturn]] void finishRun();
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/samefile.h"
+
 namespace platform {
 
 namespace {
@@ -94,12 +96,14 @@ Fault osOpenRead(const std::string& name, FileHandle& handle) {
     ::close(fd);
     return accessDenied;  // a directory is not a file to read
   }
+  noteReadFile(fd, name);
   handle = fd;
   return Fault::none;
 }
 
 Fault osCreate(const std::string& name, FileHandle& handle) {
   handle = kNoHandle;
+  if (!readFileAt(name).empty()) return Fault::badNumber;  // never over the run's input
   int fd;
   do {
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -55,7 +56,42 @@ Place placeOf(const std::string& name) {
   return place;
 }
 
+// The files the run has read, by device and inode, with the name they were read by.
+struct ReadFile {
+  dev_t device;
+  ino_t inode;
+  std::string name;
+};
+std::vector<ReadFile>& readFiles() {
+  static std::vector<ReadFile> files;
+  return files;
+}
+
 }  // namespace
+
+void noteReadFile(int handle, const std::string& name) {
+  struct stat status {};
+  if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  for (const ReadFile& file : readFiles()) {
+    if (file.device == status.st_dev && file.inode == status.st_ino) return;
+  }
+  readFiles().push_back({status.st_dev, status.st_ino, name});
+}
+
+std::string readFileAt(const std::string& name) {
+  struct stat status {};
+  if (stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return "";
+  for (const ReadFile& file : readFiles()) {
+    if (file.device != status.st_dev || file.inode != status.st_ino) continue;
+    // Still the file read under that name, not a later one that took a freed inode.
+    struct stat read {};
+    if (stat(file.name.c_str(), &read) == 0 && read.st_dev == file.device &&
+        read.st_ino == file.inode) {
+      return file.name;
+    }
+  }
+  return "";
+}
 
 std::string linkedName(const std::string& name) {
   std::string path = name;

@@ -7,6 +7,10 @@
 //   created at: links followed to their end, then the folder resolved ("d2/../a.csv",
 //   "./a.csv" and "$PWD/a.csv" are one place).
 // - A name that is there and one that is not are never one file.
+//
+// Every file the run opens for reading (osOpenRead) is noted, and a file created for
+// writing (osCreate, WholeFile) that is one of them is refused with Fault::badNumber (106)
+// before a byte is written, so no program writes over its own input whatever its names.
 #pragma once
 
 #include <cstddef>
@@ -36,5 +40,12 @@ bool sameFile(const std::string& a, const std::string& b);
 // The first pair (a later file, an earlier one) of `files` that are one file while at
 // least one of the two is written; none when every output stands alone.
 std::optional<std::pair<std::size_t, std::size_t>> firstSameFile(std::span<const NamedFile> files);
+
+// Notes the file open on `handle` (a regular file only) as one the run reads, as `name`.
+void noteReadFile(int handle, const std::string& name);
+
+// The name under which the run read the file that `name` is (by device and inode, links
+// followed); empty when `name` is none of them or is not there.
+std::string readFileAt(const std::string& name);
 
 }  // namespace platform

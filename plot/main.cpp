@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
   const CommandLine line = readCommandLine(argc, argv, kPictureOptions, 0);
   warnIgnored(line, ignoredHint(line));
   const std::optional<PictureRequest> picture = readPictureRequest(line);
+  constexpr std::string_view kPlotFileNames[] = {"D.txt", "D2.txt", "V1.txt", "V2.txt"};
+  if (picture) numtext::refuseOverInput(picture->file, kPlotFileNames);
   if (picture) runPlotPicture(*picture);
   runPlot();
 }

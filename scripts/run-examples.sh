@@ -56,6 +56,13 @@ rm -rf "$compare" && mkdir -p "$compare" && cp examples/sim/dan.txt "$compare/"
   tr -d '\r'
 
 echo
+echo "== Is the step good enough? vibmodes on examples/sim/dan.txt, in build/modes"
+modes="$root/build/modes"
+rm -rf "$modes" && mkdir -p "$modes" && cp examples/sim/dan.txt "$modes/"
+(cd "$modes" && "$build/vibmodes/vibmodes" --rules euler,heun --frf frf.csv --png modes.png) |
+  tr -d '\r'
+
+echo
 echo "== Plot of examples/plot"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -t 0 ]; then
   echo "curveplot opens its window; press Enter here or in the window to end it."
@@ -68,3 +75,4 @@ echo
 echo "The picture of the run: $path/plot.png"
 echo "The figure of the fits of degree 15: $path/fit.png"
 echo "The figure of the comparison (the README's docs/compare.png): $compare/compare.png"
+echo "The frequency response of the example (the README's docs/modes.png): $modes/modes.png"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "sim/model.h"
+#include "sim/morerules.h"
 #include "sim/rules.h"
 
 namespace simulation {
@@ -19,6 +20,10 @@ struct Stepper {
 inline constexpr Stepper kSteppers[] = {
     {"euler", "Euler", 1, eulerStep},
     {"heun", "Heun", 2, heunStep},
+    {"rk4", "RK4", 4, rk4Step},
+    {"symplectic", "symplectic Euler", 1, symplecticStep},
+    {"newmark", "Newmark", 2, newmarkStep},
+    {"newmark-linear", "Newmark linear", 2, newmarkLinearStep},
 };
 
 // The rule of that name, nullptr for none.

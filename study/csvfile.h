@@ -36,7 +36,6 @@ class CsvFile {
   std::string program_;
   std::string name_;
   platform::WholeFile file_;
-  platform::FileHandle handle_ = platform::kNoHandle;
   std::string buffer_;
 };
 

@@ -232,17 +232,14 @@ bool figuresBuilt() { return true; }
 void writeFigure(std::string_view program, const Figure& figure, FigureFormat format,
                  const std::string& name) {
   platform::WholeFile file;
-  platform::FileHandle handle = platform::kNoHandle;
   const auto stop = [&](Fault fault) {
-    if (handle != platform::kNoHandle) platform::osClose(handle);
     file.abandon();
     numtext::refuseRun(program, "cannot write " + name + ": " + numtext::faultCauseText(fault),
                        fault);
   };
-  Fault fault = file.begin(name);
-  if (fault == Fault::none) fault = platform::osCreate(file.path(), handle);
+  const Fault fault = file.begin(name);
   if (fault != Fault::none) stop(fault);
-  Sink sink{handle};
+  Sink sink{file.handle()};
   cookie_io_functions_t functions{};
   functions.write = sinkWrite;
   functions.close = sinkClose;
@@ -282,10 +279,8 @@ void writeFigure(std::string_view program, const Figure& figure, FigureFormat fo
 
   // The device has closed the stream, so every byte has been passed on or has failed.
   if (sink.fault != Fault::none) stop(sink.fault);
-  fault = platform::osClose(handle);
-  handle = platform::kNoHandle;
-  if (fault == Fault::none) fault = file.commit();
-  if (fault != Fault::none) stop(fault);
+  const Fault committed = file.commit();
+  if (committed != Fault::none) stop(committed);
 }
 
 }  // namespace study

@@ -1,34 +1,119 @@
 #include "vibcompare/compare.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
-#include "sim/driver.h"
+#include "numtext/runstop.h"
 #include "study/numbertext.h"
 
 namespace vibcompare {
 
-std::vector<SimState> runTable(const Stepper& rule, const SimConstants& sim,
-                               const SimInput& input) {
-  std::vector<SimState> rows;
-  rows.reserve(input.n >= 1 ? static_cast<std::size_t>(input.n) + 1 : 1);
-  simulation::runSteps(rule, sim, input,
-                       [&](std::int32_t, const SimState& row) { rows.push_back(row); });
-  return rows;
+using numtext::Fault;
+using numtext::Real6;
+using study::exactDouble;
+
+const std::vector<Rule>& rules() {
+  // The order each rule's error falls with h, by its name.
+  static const std::vector<Rule> table = [] {
+    constexpr std::pair<std::string_view, int> kOrders[] = {{"euler", 1},   {"heun", 2},
+                                                            {"rk4", 4},     {"symplectic", 1},
+                                                            {"newmark", 2}, {"newmark-linear", 2}};
+    std::vector<Rule> all;
+    for (const simulation::Stepper& s : simulation::kSteppers) {
+      int order = 0;
+      for (const auto& [name, o] : kOrders) order = name == s.name ? o : order;
+      all.push_back(Rule{&s, s.name, s.title, s.stages, order});
+    }
+    return all;
+  }();
+  return table;
 }
 
-std::vector<double> timesOf(const std::vector<SimState>& rows) {
+const Rule* ruleNamed(std::string_view name) {
+  for (const Rule& rule : rules()) {
+    if (rule.name == name) return &rule;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The constants with the force's switch decided for a whole step: on for every time
+// (Tmax / 2 as the largest real), or off for every time from 0 on.
+SimConstants withForce(SimConstants sim, bool on) {
+  sim.halfTmax = on ? Real6::fromParts(false, 255, Real6::kSignificandMask) : Real6();
+  return sim;
+}
+
+bool beyond(const SimState& r, const std::array<double, 4>& limit) {
+  const std::array<double, 4> v = {exactDouble(r.y1), exactDouble(r.y2), exactDouble(r.V1),
+                                   exactDouble(r.V2)};
+  for (std::size_t q = 0; q < 4; ++q) {
+    if (!(std::abs(v[q]) <= limit[q])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Table runTable(const Rule& rule, const SimConstants& sim, const SimInput& input, Pulse pulse,
+               const std::array<double, 4>& limit) {
+  const std::int32_t n = input.n;
+  Table table;
+  std::vector<SimState>& rows = table.rows;
+  rows.reserve(static_cast<std::size_t>(n) + 2);
+  rows.push_back(SimState{Real6(), input.y10, input.y20, input.V10, input.V20});
+  const SimConstants forceOn = withForce(sim, true), forceOff = withForce(sim, false);
+  const double halfTmax = exactDouble(sim.halfTmax), h = exactDouble(sim.h);
+  std::int32_t i = 1;  // the step under way: row i+1 from row i
+  const auto steps = [&] {
+    for (; i <= n + 1; ++i) {
+      const SimState& r = rows.back();
+      const SimConstants& constants = pulse == Pulse::programs              ? sim
+                                      : exactDouble(r.t) + h / 2 < halfTmax ? forceOn
+                                                                            : forceOff;
+      SimState next;
+      next.t = r.t + sim.h;
+      const StepResult step = rule.stepper->step(r, constants);
+      next.y1 = step.y1;
+      next.V1 = step.V1;
+      next.y2 = step.y2;
+      next.V2 = step.V2;
+      if (i <= n && beyond(next, limit)) {
+        table.blowup = Blowup{i, exactDouble(r.t), false};
+        return;
+      }
+      rows.push_back(next);
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  numtext::SourcePlace where;
+  if (!numtext::catchingFault(Fault::overflow, steps, where)) {
+    table.blowup = Blowup{i, exactDouble(rows.back().t), true};
+  }
+  table.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (rows.size() > static_cast<std::size_t>(n) + 1) rows.pop_back();  // row n+2
+  return table;
+}
+
+std::vector<double> tableTimes(const SimConstants& sim, std::int32_t n) {
   std::vector<double> times;
-  times.reserve(rows.size());
-  for (const SimState& r : rows) times.push_back(study::exactDouble(r.t));
+  times.reserve(static_cast<std::size_t>(n) + 1);
+  Real6 t;
+  for (std::int32_t i = 1; i <= n + 1; ++i) {
+    times.push_back(exactDouble(t));
+    t = t + sim.h;
+  }
   return times;
 }
 
 Errors errorsOf(const std::vector<SimState>& rows, const std::vector<State>& exact) {
-  using study::exactDouble;
   Errors e;
+  e.peak = peaksOf(exact);
   const std::size_t count = std::min(rows.size(), exact.size());
+  std::array<double, 4> squares{};
   for (std::size_t i = 0; i < count; ++i) {
     const SimState& r = rows[i];
     const State& x = exact[i];
@@ -36,11 +121,91 @@ Errors errorsOf(const std::vector<SimState>& rows, const std::vector<State>& exa
                                        exactDouble(r.V2)};
     const std::array<double, 4> truth = {x.y1, x.y2, x.V1, x.V2};
     for (std::size_t q = 0; q < 4; ++q) {
-      e.error[q] = std::max(e.error[q], std::abs(run[q] - truth[q]));
-      e.peak[q] = std::max(e.peak[q], std::abs(truth[q]));
+      const double error = std::abs(run[q] - truth[q]);
+      e.largest[q] = std::max(e.largest[q], error);
+      squares[q] += error * error;
+      e.final[q] = error;
     }
   }
+  for (std::size_t q = 0; q < 4; ++q) {
+    e.rms[q] = count > 0 ? std::sqrt(squares[q] / static_cast<double>(count)) : 0;
+  }
   return e;
+}
+
+std::array<double, 4> peaksOf(const std::vector<State>& exact) {
+  std::array<double, 4> peak{};
+  for (const State& x : exact) {
+    const std::array<double, 4> v = {x.y1, x.y2, x.V1, x.V2};
+    for (std::size_t q = 0; q < 4; ++q) peak[q] = std::max(peak[q], std::abs(v[q]));
+  }
+  return peak;
+}
+
+std::vector<Energy> runEnergy(const std::vector<SimState>& rows, const Model& model, Pulse pulse) {
+  std::vector<Energy> out;
+  out.reserve(rows.size());
+  const double half = model.Tmax / 2;
+  // The force at time t of a step whose force is on or off.
+  const auto force = [&](double t, bool on) {
+    return on ? model.m1 * model.g * std::sin(model.omega * t) : 0.0;
+  };
+  Energy sum{0, 0, 0};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const State s = {exactDouble(rows[i].y1), exactDouble(rows[i].y2), exactDouble(rows[i].V1),
+                     exactDouble(rows[i].V2)};
+    if (i > 0) {
+      const SimState& a = rows[i - 1];
+      const double t0 = exactDouble(a.t), t1 = exactDouble(rows[i].t), d = t1 - t0;
+      const double V10 = exactDouble(a.V1), V20 = exactDouble(a.V2);
+      const bool stepOn = t0 + d / 2 < half;
+      const bool on0 = pulse == Pulse::steps ? stepOn : t0 < half;
+      const bool on1 = pulse == Pulse::steps ? stepOn : t1 < half;
+      sum.W += d / 2 * (force(t0, on0) * V10 + force(t1, on1) * s.V1);
+      const double slip0 = V10 - V20, slip1 = s.V1 - s.V2;
+      sum.D += d / 2 * model.c * (slip0 * slip0 + slip1 * slip1);
+    }
+    out.push_back(Energy{energyOf(model, s), sum.W, sum.D});
+  }
+  return out;
+}
+
+std::optional<double> pairOrder(double error, double errorAtTwice) {
+  if (!(error > 0) || !(errorAtTwice > 0)) return std::nullopt;
+  return std::log2(error / errorAtTwice);
+}
+
+std::optional<FittedOrder> fittedOrder(const std::vector<std::pair<std::int32_t, double>>& errors) {
+  std::vector<std::pair<double, double>> points;  // log n, log error
+  for (const auto& [n, error] : errors) {
+    if (n >= 1 && error > 0 && std::isfinite(error)) {
+      points.emplace_back(std::log(double(n)), std::log(error));
+    }
+  }
+  const auto k = static_cast<double>(points.size());
+  if (points.size() < 2) return std::nullopt;
+  double meanX = 0, meanY = 0;
+  for (const auto& [x, y] : points) {
+    meanX += x / k;
+    meanY += y / k;
+  }
+  double sxx = 0, sxy = 0;
+  for (const auto& [x, y] : points) {
+    sxx += (x - meanX) * (x - meanX);
+    sxy += (x - meanX) * (y - meanY);
+  }
+  if (!(sxx > 0)) return std::nullopt;
+  const double slope = sxy / sxx;
+  FittedOrder fit{-slope, std::nullopt, static_cast<int>(points.size())};
+  if (points.size() >= 3) {
+    double residuals = 0;
+    for (const auto& [x, y] : points) {
+      const double r = y - (meanY + slope * (x - meanX));
+      residuals += r * r;
+    }
+    fit.standardError = std::sqrt(residuals / (k - 2) / sxx);
+  }
+  return fit;
 }
 
 }  // namespace vibcompare

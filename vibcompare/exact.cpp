@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <unsupported/Eigen/MatrixFunctions>
 
 namespace vibcompare {
@@ -73,6 +74,63 @@ void phase(const Matrix& a, double base, const Vector& zBase, const std::vector<
   }
 }
 
+// The quadratic forms of the power of the force, F V1 = m1 g sin(omega t) V1 while it is
+// on, and of the damper, c (V1 - V2)^2: each rate is z^T Q z.
+Matrix forcePower(const Model& m, bool forceOn) {
+  Matrix q = Matrix::Zero();
+  if (forceOn) q(2, 4) = q(4, 2) = (m.m1 * m.g) / 2;
+  return q;
+}
+
+Matrix damperPower(const Model& m) {
+  Matrix q = Matrix::Zero();
+  q(2, 2) = q(3, 3) = m.c;
+  q(2, 3) = q(3, 2) = -m.c;
+  return q;
+}
+
+// The integral over [0, d] of exp(A^T s) Q exp(A s), by one exponential of
+// [[-A^T, Q], [0, A]] d: its lower right block is exp(A d), its upper right block
+// exp(-A^T d) times the integral.
+Matrix integralForm(const Matrix& a, const Matrix& q, double d) {
+  Eigen::Matrix<double, 12, 12> big = Eigen::Matrix<double, 12, 12>::Zero();
+  big.topLeftCorner<6, 6>() = -a.transpose();
+  big.topRightCorner<6, 6>() = q;
+  big.bottomRightCorner<6, 6>() = a;
+  const Eigen::Matrix<double, 12, 12> e = (big * d).exp();
+  return e.bottomRightCorner<6, 6>().transpose() * e.topRightCorner<6, 6>();
+}
+
+// The work of the force and the energy of the damper over spans of one phase, from the
+// state at the span's start; the forms of each span length are made once.
+class SpanEnergy {
+ public:
+  SpanEnergy(const Model& m, bool forceOn)
+      : a_(systemMatrix(m, forceOn)), force_(forcePower(m, forceOn)), damper_(damperPower(m)) {}
+
+  // The state at the end of the span, with W and D added up.
+  Vector span(const Vector& z, double d, Energy& sum) {
+    auto found = forms_.find(d);
+    if (found == forms_.end()) {
+      found = forms_
+                  .emplace(d, Forms{integralForm(a_, force_, d), integralForm(a_, damper_, d),
+                                    expOf(a_, d)})
+                  .first;
+    }
+    const Forms& f = found->second;
+    sum.W += z.dot(f.force * z);
+    sum.D += z.dot(f.damper * z);
+    return f.exp * z;
+  }
+
+ private:
+  struct Forms {
+    Matrix force, damper, exp;
+  };
+  Matrix a_, force_, damper_;
+  std::map<double, Forms> forms_;
+};
+
 }  // namespace
 
 std::vector<State> exactMotion(const Model& model, const std::vector<double>& times, double step) {
@@ -97,6 +155,39 @@ std::vector<State> exactMotion(const Model& model, const std::vector<double>& ti
     const double start = half > 0 ? half : 0;
     const Vector zFirst = expOf(off, times[split] - start) * zHalf;
     phase(off, times[split], zFirst, times, split, times.size(), step, out);
+  }
+  return out;
+}
+
+double energyOf(const Model& m, const State& s) {
+  const double spring1 = s.y1 - s.y2;
+  return (m.m1 * s.V1 * s.V1 + m.m2 * s.V2 * s.V2 + m.k1 * spring1 * spring1 + m.k2 * s.y2 * s.y2) /
+         2;
+}
+
+std::vector<Energy> exactEnergy(const Model& model, const std::vector<double>& times,
+                                const std::vector<State>& states) {
+  std::vector<Energy> out;
+  out.reserve(states.size());
+  const double half = model.Tmax / 2;
+  SpanEnergy on(model, true), off(model, false);
+  Energy sum{0, 0, 0};
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    if (i > 0) {
+      // The span from the time before, from its exact state (sin and cos of omega t too).
+      const State& s = states[i - 1];
+      const double t0 = times[i - 1], t1 = times[i];
+      Vector z;
+      z << s.y1, s.y2, s.V1, s.V2, std::sin(model.omega * t0), std::cos(model.omega * t0);
+      if (t1 <= half) {
+        on.span(z, t1 - t0, sum);
+      } else if (t0 >= half) {
+        off.span(z, t1 - t0, sum);
+      } else {
+        off.span(on.span(z, half - t0, sum), t1 - half, sum);
+      }
+    }
+    out.push_back(Energy{energyOf(model, states[i]), sum.W, sum.D});
   }
   return out;
 }

@@ -27,4 +27,20 @@ struct State {
 // for the small rest d.
 std::vector<State> exactMotion(const Model& model, const std::vector<double>& times, double step);
 
+// The energy of a state: kinetic plus spring energy, E = m1 V1^2 / 2 + m2 V2^2 / 2 +
+// k1 (y1 - y2)^2 / 2 + k2 y2^2 / 2; the work of the force W and the energy D taken by the
+// damper, each from t = 0 on. Without errors E(t) + D(t) - W(t) = E(0).
+struct Energy {
+  double E, W, D;
+};
+
+double energyOf(const Model& model, const State& s);
+
+// The energies of the exact motion at `times` (from 0 on, with `states` its states there):
+// W and D integrated exactly over each span between two times, as quadratic forms of the
+// state at the span's start (the integral of exp(M^T s) Q exp(M s) by one matrix
+// exponential of twice the size), the span that meets Tmax / 2 split there.
+std::vector<Energy> exactEnergy(const Model& model, const std::vector<double>& times,
+                                const std::vector<State>& states);
+
 }  // namespace vibcompare

@@ -461,6 +461,11 @@ void writeSummary(std::string_view file, const Scale& scale, const Scale& vscale
   ioCheck("cannot write the summary on standard output");
 }
 
+// No output over the result file, by whatever name it was given (a link, ./D.txt).
+void refuseOutputsOverTheInput() {
+  for (const std::string_view output : kOutputNames) numtext::refuseOverInput(output);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -469,8 +474,9 @@ int main(int argc, char** argv) {
   const Settings settings = readSettings(argc, argv);
   const std::string_view file = settings.resultFile;
 
-  // 1. The whole table, checked.
+  // 1. The whole table, checked; no output over it.
   readTable(file);
+  refuseOutputsOverTheInput();
 
   // 2. The rows: 100 taken evenly for the plot (every row when fewer), at most 32767 for
   //    the fits.

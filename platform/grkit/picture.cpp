@@ -11,12 +11,7 @@ Fault writePicture(const std::string& name, std::span<const std::uint8_t> pixels
   WholeFile picture;
   Fault fault = picture.begin(name);
   if (fault != Fault::none) return fault;
-  FileHandle handle = kNoHandle;
-  fault = osCreate(picture.path(), handle);
-  if (fault != Fault::none) return fault;
-  fault = encodePicture(handle, pixels.data(), width, height, scale);
-  const Fault closed = osClose(handle);
-  if (fault == Fault::none) fault = closed;
+  fault = encodePicture(picture.handle(), pixels.data(), width, height, scale);
   if (fault != Fault::none) return fault;  // the temporary goes with `picture`
   return picture.commit();
 }

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,8 @@
 #include <iterator>
 #include <set>
 #include <string>
+
+#include "platform/osfile.h"
 
 namespace platform {
 namespace {
@@ -48,10 +52,27 @@ std::string get(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Writes `bytes` into what path() names, by its name, as a library would.
-void writeThrough(const WholeFile& file, const std::string& bytes) {
-  ASSERT_FALSE(file.path().empty());
-  put(file.path(), bytes);
+// Writes `bytes` to the file's descriptor, as every writer of the suite does.
+void writeThrough(WholeFile& file, const std::string& bytes) {
+  ASSERT_NE(file.handle(), kNoHandle);
+  ASSERT_EQ(
+      osWrite(file.handle(), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+      Fault::none);
+}
+
+// Runs `body` in a child (as nobody when the tests run as root, whose rights the
+// permission bits do not stop); gives its exit code, or 128 + the signal that ended it.
+int inChild(const std::function<int()>& body, bool asNobody = false) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(98);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 TEST(WholeFile, TakesTheNameOnlyWhenCommitted) {
@@ -60,10 +81,11 @@ TEST(WholeFile, TakesTheNameOnlyWhenCommitted) {
   WholeFile file;
   ASSERT_EQ(file.begin(folder / "plot.png"), Fault::none);
   writeThrough(file, "new picture");
-  // The temporary stands beside the name, short and hidden; the name keeps what it held.
-  EXPECT_EQ(fs::path(file.path()).parent_path(), folder.path());
-  EXPECT_EQ(fs::path(file.path()).filename().string().size(), 7u);
-  EXPECT_EQ(fs::path(file.path()).filename().string()[0], '.');
+  // The temporary has no name (or a hidden one beside the name); the name keeps what it
+  // held.
+  for (const std::string& name : folder.names()) {
+    EXPECT_TRUE(name == "plot.png" || name.starts_with(".vibtmp.")) << name;
+  }
   EXPECT_EQ(get(folder / "plot.png"), "earlier");
   ASSERT_EQ(file.commit(), Fault::none);
   EXPECT_EQ(get(folder / "plot.png"), "new picture");
@@ -105,6 +127,107 @@ TEST(WholeFile, AnUnfinishedFileLeavesNothing) {
   EXPECT_TRUE(folder.names().empty());
 }
 
+// A killed run leaves nothing of its file: SIGKILL gives no chance to clean up, so the
+// temporary must have had no name, or the next begin in the folder removes it.
+TEST(WholeFile, AKilledRunLeavesNothing) {
+  Folder folder;
+  put(folder / "plot.png", "earlier");
+  const int ended = inChild([&] {
+    WholeFile file;
+    if (file.begin(folder / "plot.png") != Fault::none) return 1;
+    writeThrough(file, "half a picture");
+    ::raise(SIGKILL);
+    return 2;
+  });
+  EXPECT_EQ(ended, 128 + SIGKILL);
+  WholeFile next;
+  ASSERT_EQ(next.begin(folder / "other.png"), Fault::none);
+  next.abandon();
+  EXPECT_EQ(folder.names(), std::set<std::string>{"plot.png"});
+  EXPECT_EQ(get(folder / "plot.png"), "earlier");
+}
+
+// A temporary by name whose process is gone is removed by the next begin in its folder;
+// one whose process runs, and any other name, stay.
+TEST(WholeFile, TheNextRunRemovesTheTemporariesOfRunsThatAreGone) {
+  Folder folder;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string left = ".vibtmp." + std::to_string(gone) + ".abcDEF";
+  const std::string running = ".vibtmp." + std::to_string(::getppid()) + ".abcDEF";
+  const std::set<std::string> kept{running, ".vibtmp.notes", ".vibtmp.12.toolongname", "data.txt"};
+  for (const std::string& name : kept) put(folder / name, "mine");
+  put(folder / left, "half");
+  WholeFile file;
+  ASSERT_EQ(file.begin(folder / "plot.png"), Fault::none);
+  file.abandon();
+  EXPECT_EQ(folder.names(), kept);
+}
+
+// A link that leads nowhere yet: the file is made where it leads, whole, and the link stays.
+TEST(WholeFile, ADanglingLinkLeadsTheWholeFileToItsTarget) {
+  Folder folder;
+  fs::create_directory(folder.path() / "sub");
+  fs::create_symlink("sub/real.csv", folder / "link.csv");
+  WholeFile file;
+  ASSERT_EQ(file.begin(folder / "link.csv"), Fault::none);
+  writeThrough(file, "half");
+  EXPECT_FALSE(fs::exists(folder / "sub/real.csv"));
+  writeThrough(file, " and the rest");
+  ASSERT_EQ(file.commit(), Fault::none);
+  EXPECT_TRUE(fs::is_symlink(folder / "link.csv"));
+  EXPECT_EQ(get(folder / "sub/real.csv"), "half and the rest");
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"link.csv", "sub"}));
+}
+
+// A folder where nothing can be made, with a file in it that may be written: the file is
+// written in place; nothing changes until its first byte, and a stop leaves what was written.
+TEST(WholeFile, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  Folder folder;
+  ::chmod(folder.path().c_str(), 0777);
+  fs::create_directory(folder.path() / "locked");
+  put(folder / "locked/rows.csv", "an earlier, longer file");
+  ::chmod((folder / "locked/rows.csv").c_str(), 0666);
+  ::chmod((folder / "locked").c_str(), 0555);
+  const std::string name = folder / "locked/rows.csv";
+  const auto run = [&](const std::string& bytes, bool commit) {
+    return inChild(
+        [&] {
+          WholeFile file;
+          if (file.begin(name) != Fault::none) return 1;
+          if (!bytes.empty()) writeThrough(file, bytes);
+          if (commit) return file.commit() == Fault::none ? 0 : 2;
+          removeUnfinishedFiles();  // as a stop does
+          return 0;
+        },
+        true);
+  };
+  ASSERT_EQ(run("", false), 0);
+  EXPECT_EQ(get(name), "an earlier, longer file");
+  ASSERT_EQ(run("new", true), 0);
+  EXPECT_EQ(get(name), "new");
+  ASSERT_EQ(run("ha", false), 0);
+  EXPECT_EQ(get(name), "ha");
+  ::chmod((folder / "locked").c_str(), 0755);
+}
+
+// A file that the run has read is never replaced, by any name.
+TEST(WholeFile, AFileTheRunReadIsRefused) {
+  Folder folder;
+  put(folder / "dan.txt", "input");
+  fs::create_symlink("dan.txt", folder / "link.txt");
+  EXPECT_EQ(inChild([&] {
+              FileHandle input = kNoHandle;
+              if (osOpenRead(folder / "dan.txt", input) != Fault::none) return 1;
+              WholeFile file;
+              return exitCode(file.begin(folder / "link.txt"));
+            }),
+            exitCode(Fault::badNumber));
+  EXPECT_EQ(get(folder / "dan.txt"), "input");
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"dan.txt", "link.txt"}));
+}
+
 TEST(WholeFile, ReplacedFileKeepsItsPermissionsAndLinks) {
   Folder folder;
   put(folder / "real.png", "earlier");
@@ -129,7 +252,6 @@ TEST(WholeFile, ADeviceOrFifoIsWrittenDirectly) {
   if (::mknod((folder / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
     WholeFile device;
     ASSERT_EQ(device.begin(folder / "null"), Fault::none);
-    EXPECT_EQ(device.path(), folder / "null");
     writeThrough(device, "gone");
     ASSERT_EQ(device.commit(), Fault::none);
     ASSERT_EQ(::stat((folder / "null").c_str(), &st), 0);
@@ -140,7 +262,6 @@ TEST(WholeFile, ADeviceOrFifoIsWrittenDirectly) {
   ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
   WholeFile fifo;
   ASSERT_EQ(fifo.begin(folder / "pipe"), Fault::none);
-  EXPECT_EQ(fifo.path(), folder / "pipe");
   const pid_t reader = ::fork();
   if (reader == 0) {
     const std::string got = get(folder / "pipe");
@@ -172,16 +293,13 @@ TEST_P(WholeFileRefused, LeavesTheFolderAsItWas) {
   ::chmod(folder.path().c_str(), 0777);
   const std::string name = GetParam().arrange(folder);
   const std::set<std::string> before = folder.names();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(98);
-    WholeFile file;
-    ::_exit(exitCode(file.begin(name)));
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), exitCode(GetParam().fault));
+  const int code = inChild(
+      [&] {
+        WholeFile file;
+        return exitCode(file.begin(name));
+      },
+      true);
+  EXPECT_EQ(code, exitCode(GetParam().fault));
   EXPECT_EQ(folder.names(), before);
 }
 

@@ -1,12 +1,15 @@
 // The command line of the programs that read it by a table (vibcompare, fitview): the same
 // mistake ends with the same exit code and words in each, and an output that is the same
-// file as an input or another output, by any name, is refused before anything is written.
+// file as an input or another output, by any name, is refused before anything is written;
+// the same guard holds the fixed outputs of every other program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/support/program_run.h"
@@ -140,5 +143,96 @@ TEST(CommandLine, ADeviceMayTakeTwoOutputs) {
       testsupport::runProgram(testsupport::programPath("fitview"), dir.path(), options);
   EXPECT_EQ(result.exitCode, 0) << result.errors;
 }
+
+// A program whose output, by its fixed name or by one given, is its input under another
+// name: refused with 106 and both names, the input as it was, nothing else written.
+struct OverInput {
+  const char* program;
+  std::vector<std::pair<std::string, std::string>> links;  // name, where it leads
+  std::vector<std::string> arguments;
+  std::string standardInput;
+  std::string words;  // after "<program>: "
+};
+
+void PrintTo(const OverInput& c, std::ostream* os) { *os << c.program; }
+
+const OverInput kOverInputs[] = {
+    {"vibheun2",
+     {{"rez22.txt", "dan.txt"}},
+     {},
+     "",
+     "rez22.txt is the same file as dan.txt, which the run reads; nothing is written over an "
+     "input"},
+    {"vibeuler1",
+     {{"rez1.txt", "sub/../dan.txt"}},
+     {},
+     "",
+     "rez1.txt is the same file as dan.txt, which the run reads; nothing is written over an "
+     "input"},
+    {"lsqfitv2",
+     {{"rezV2.txt", "danV2.txt"}},
+     {},
+     "3\n1\n",
+     "rezV2.txt is the same file as danV2.txt, which the run reads; nothing is written over an "
+     "input"},
+    {"vibextract",
+     {{"V1.txt", "rez22.txt"}},
+     {"rez22.txt"},
+     "",
+     "V1.txt is the same file as rez22.txt, which the run reads; nothing is written over an "
+     "input"},
+    {"curveplot",
+     {},
+     {"--png", "./V2.txt"},
+     "",
+     "./V2.txt is the same file as V2.txt, which the run reads; nothing is written over an "
+     "input"},
+};
+
+class OutputOverInput : public testing::TestWithParam<OverInput> {};
+
+TEST_P(OutputOverInput, IsRefusedAndTheInputKept) {
+  const OverInput& c = GetParam();
+  ScratchDir dir;
+  fs::create_directory(dir / "sub");
+  const std::map<std::string, std::string> inputs = {
+      {"dan.txt", kDan},
+      {"danV2.txt", kPoints},
+      {"rez22.txt",
+       "  t       y1      y2      V1      V2\r\n0.000   0.100   0.000   0.000   "
+       "0.000\r\n0.019   0.200   0.000   0.017   0.000\r\n\r\n"},
+      {"D.txt", "0.0 0\r\n"},
+      {"D2.txt", "0.0 0\r\n"},
+      {"V1.txt", "0.0 0\r\n"},
+      {"V2.txt", "0.0 0\r\n"}};
+  std::map<std::string, std::string> expected = inputs;
+  for (const auto& [name, bytes] : inputs) {
+    const bool linked = std::any_of(c.links.begin(), c.links.end(),
+                                    [&](const auto& link) { return link.first == name; });
+    if (linked) expected.erase(name);
+    if (!linked) dir.write(name, bytes);
+  }
+  for (const auto& [name, target] : c.links) fs::create_symlink(target, dir / name);
+  RunOptions options;
+  options.arguments = c.arguments;
+  options.input = c.standardInput;
+  options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
+  const RunResult result =
+      testsupport::runProgram(testsupport::programPath(c.program), dir.path(), options);
+  EXPECT_EQ(result.exitCode, 106);
+  EXPECT_EQ(result.errors, std::string(c.program) + ": " + c.words + "\n");
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink() || name == "sub") continue;
+    ++files;
+    ASSERT_TRUE(expected.count(name)) << name << " was written";
+    EXPECT_EQ(*dir.read(name), expected.at(name)) << name;
+  }
+  EXPECT_EQ(files, expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, OutputOverInput, testing::ValuesIn(kOverInputs),
+                         [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace

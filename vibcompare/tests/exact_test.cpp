@@ -97,8 +97,7 @@ TEST_P(ExactMotion, AgreesWithBulirschStoer) {
   numtext::closeFile(dan);
   const numtext::Real6 factor = *numtext::convertRealToken(std::to_string(c.factor));
   const simulation::SimConstants sim = simulation::deriveConstants(input, factor);
-  const auto rows = vibcompare::runTable(*simulation::findStepper("heun"), sim, input);
-  const std::vector<double> times = vibcompare::timesOf(rows);
+  const std::vector<double> times = vibcompare::tableTimes(sim, input.n);
   const Model model = vibcompare::modelOf(sim, input);
 
   const std::vector<State> exact = vibcompare::exactMotion(model, times, study::exactDouble(sim.h));

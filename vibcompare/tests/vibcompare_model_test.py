@@ -91,24 +91,30 @@ def model(tokens, rule, factor_token):
     def accel2(y1, y2, V1, V2, t):
         return div(sub(add(mul(sub(y1, y2), k1), mul(sub(V1, V2), c)), mul(k2, y2)), m2)
 
+    def step(t, y1, y2, V1, V2):
+        if rule == "euler":
+            return (add(t, h), add(mul(h, V1), y1), add(mul(h, V2), y2),
+                    add(mul(accel1(y1, y2, V1, V2, t), h), V1),
+                    add(mul(accel2(y1, y2, V1, V2, t), h), V2))
+        a1, a2 = accel1(y1, y2, V1, V2, t), accel2(y1, y2, V1, V2, t)
+        y1p, y2p = add(mul(h, V1), y1), add(mul(h, V2), y2)
+        V1p, V2p = add(mul(a1, h), V1), add(mul(a2, h), V2)
+        tp = add(t, h)
+        a1p, a2p = accel1(y1p, y2p, V1p, V2p, tp), accel2(y1p, y2p, V1p, V2p, tp)
+        return (add(t, h),
+                add(div(mul(add(add(V1, V1), mul(a1, h)), h), two), y1),
+                add(div(mul(add(add(V2, V2), mul(a2, h)), h), two), y2),
+                add(div(mul(add(a1, a1p), h), two), V1),
+                add(div(mul(add(a2, a2p), h), two), V2))
+
     rows = [(ZERO, y10, y20, V10, V20)]
     for _ in range(max(n + 1, 1)):  # row n+2 is computed as the programs do, then dropped
-        t, y1, y2, V1, V2 = rows[-1]
-        if rule == "euler":
-            rows.append((add(t, h), add(mul(h, V1), y1), add(mul(h, V2), y2),
-                         add(mul(accel1(y1, y2, V1, V2, t), h), V1),
-                         add(mul(accel2(y1, y2, V1, V2, t), h), V2)))
-        else:
-            a1, a2 = accel1(y1, y2, V1, V2, t), accel2(y1, y2, V1, V2, t)
-            y1p, y2p = add(mul(h, V1), y1), add(mul(h, V2), y2)
-            V1p, V2p = add(mul(a1, h), V1), add(mul(a2, h), V2)
-            tp = add(t, h)
-            a1p, a2p = accel1(y1p, y2p, V1p, V2p, tp), accel2(y1p, y2p, V1p, V2p, tp)
-            rows.append((add(t, h),
-                         add(div(mul(add(add(V1, V1), mul(a1, h)), h), two), y1),
-                         add(div(mul(add(add(V2, V2), mul(a2, h)), h), two), y2),
-                         add(div(mul(add(a1, a1p), h), two), V1),
-                         add(div(mul(add(a2, a2p), h), two), V2)))
+        try:
+            rows.append(step(*rows[-1]))
+        except Fault as fault:
+            if fault.code != 205:
+                raise
+            return rows  # an overflow: the rows before it, which vibcompare keeps too
     return rows[:-1]
 
 
@@ -135,15 +141,19 @@ class ModelTest(unittest.TestCase):
         for case in range(CASES):
             tokens, rule, factor = random_case(rng)
             with self.subTest(case=case, dan=" ".join(tokens), run=rule + ":" + factor):
+                n = int(tokens[8])
                 try:
                     expected, code = model(tokens, rule, factor), 0
                 except Fault as fault:
                     expected, code = None, fault.code
+                if not 1 <= n <= 32767:
+                    expected, code = None, 106  # refused first: n outside 1 to 32767 as written
                 with tempfile.TemporaryDirectory() as folder:
                     with open(os.path.join(folder, "dan.txt"), "w", newline="") as f:
                         f.write(" ".join(tokens) + "\r\n")
                     done = subprocess.run(
-                        [VIBCOMPARE, "--run", rule + ":" + factor, "--csv", "rows.csv"],
+                        [VIBCOMPARE, "--run", rule + ":" + factor, "--csv", "rows.csv",
+                         "--errors", "errors.csv"],
                         cwd=folder, capture_output=True)
                     self.assertEqual(done.returncode, code, done.stderr)
                     codes[code] = codes.get(code, 0) + 1
@@ -153,9 +163,15 @@ class ModelTest(unittest.TestCase):
                         continue
                     with open(csv, newline="") as f:
                         lines = f.read().split("\r\n")
+                    with open(os.path.join(folder, "errors.csv"), newline="") as f:
+                        state = f.read().split("\r\n")[1].split(",")[22]
                 self.assertEqual(lines[-1], "")
                 rows = [line.split(",") for line in lines[1:-1]
                         if line.split(",")[0] == rule + ":" + factor]
+                # A run that blew up keeps the rows before it (the model's up to an overflow).
+                if state == "unstable":
+                    self.assertLessEqual(len(rows), len(expected))
+                    expected = expected[:len(rows)]
                 self.assertEqual(len(rows), len(expected))
                 for fields, row in zip(rows, expected):
                     got = [Fraction(float(text)) for text in fields[5:10]]

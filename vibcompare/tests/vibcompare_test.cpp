@@ -113,8 +113,7 @@ const InputCase kInputs[] = {
     {"Displaced", "1.5 0.7 0.05 0.12 0.02 -0.01 0.4 -0.3 250"},
     {"Stiff", "0.2 10 0.002 0.001 0 0 0 0 5000"},
     {"OneStep", "1 1 0.098 0.196 0.1 0 0 0 1"},
-    {"NegativeN", "1 1 0.098 0.196 0.1 0.2 0.3 0.4 -5"},
-    {"NFromLow16Bits", "1 1 0.098 0.196 0 0 0 0 65636"},
+    {"MostSteps", "1 1 0.098 0.196 0.1 0.2 0.3 0.4 32767"},
 };
 
 class ProgramTables : public testing::TestWithParam<InputCase> {};
@@ -174,29 +173,42 @@ TEST(ErrorTable, FollowsFromTheCsv) {
   const auto errorLines = crlfLines(*dir.read("errors.csv"));
   ASSERT_TRUE(errorLines.has_value());
   EXPECT_EQ(errorLines->front(),
-            "run,rule,damping,n,err_y1,err_y2,err_V1,err_V2,peak_y1,peak_y2,peak_V1,peak_V2");
+            "run,rule,damping,n,err_y1,err_y2,err_V1,err_V2,peak_y1,peak_y2,peak_V1,peak_V2,"
+            "rms_y1,rms_y2,rms_V1,rms_V2,final_y1,final_y2,final_V1,final_V2,evaluations,seconds,"
+            "state,unstable_step,unstable_t");
   ASSERT_EQ(errorLines->size(), 1u + 2 * 3);
   std::map<std::pair<std::string, int>, double> errorOfY1;
   for (std::size_t i = 1; i < errorLines->size(); ++i) {
     const auto f = split((*errorLines)[i]);
-    ASSERT_EQ(f.size(), 12u);
+    ASSERT_EQ(f.size(), 25u);
     const int n = std::stoi(f[3]);
     const auto& run = byRun[{f[0], n}];
     const auto& exact = byRun[{"exact:" + f[2], n}];
     ASSERT_EQ(run.size(), static_cast<std::size_t>(n) + 1) << f[0];
     ASSERT_EQ(exact.size(), run.size()) << f[0];
-    std::array<double, 4> err{}, peak{};
+    std::array<double, 4> err{}, peak{}, squares{}, last{};
     for (std::size_t r = 0; r < run.size(); ++r) {
       EXPECT_EQ(run[r]->values[0], exact[r]->values[0]) << "the exact motion at the run's times";
       for (int q = 0; q < 4; ++q) {
-        err[q] = std::max(err[q], std::abs(run[r]->values[q + 1] - exact[r]->values[q + 1]));
+        const double e = std::abs(run[r]->values[q + 1] - exact[r]->values[q + 1]);
+        err[q] = std::max(err[q], e);
+        squares[q] += e * e;
+        last[q] = e;
         peak[q] = std::max(peak[q], std::abs(exact[r]->values[q + 1]));
       }
     }
+    // Each column against its own variable.
     for (int q = 0; q < 4; ++q) {
       EXPECT_EQ(number(f[4 + q]), err[q]) << f[0] << " " << n;
       EXPECT_EQ(number(f[8 + q]), peak[q]) << f[0] << " " << n;
+      EXPECT_NEAR(number(f[12 + q]), std::sqrt(squares[q] / double(run.size())), 1e-12 * err[q])
+          << f[0] << " " << n;
+      EXPECT_EQ(number(f[16 + q]), last[q]) << f[0] << " " << n;
     }
+    const int stages = f[1] == "heun" ? 2 : 1;
+    EXPECT_EQ(f[20], std::to_string(n * stages));
+    EXPECT_GE(number(f[21]), 0);
+    EXPECT_EQ(f[22], "stable");
     errorOfY1[{f[0], n}] = err[0];
   }
   EXPECT_EQ(byRun.count({"euler:1.7", 100}), 1u);
@@ -210,7 +222,7 @@ TEST(ErrorTable, FollowsFromTheCsv) {
       const double order = std::log2(errorOfY1[{run, n}] / errorOfY1[{run, 2 * n}]);
       char value[32];
       std::snprintf(value, sizeof value, "%.3f", order);
-      const std::regex line(run + " +" + expected + " +" + value + "\r\n");
+      const std::regex line(run + " +" + expected + " +" + value + " ");
       EXPECT_TRUE(std::regex_search(result.output, line))
           << run << " " << n << ": " << value << "\n"
           << result.output;
@@ -271,8 +283,8 @@ TEST_P(Figures, AreWrittenWhole) {
   // A build without PLplot refuses the figure before anything runs.
   EXPECT_EQ(result.exitCode, 162);
   EXPECT_EQ(result.errors, std::string("vibcompare: ") + GetParam().option +
-                               ": this build draws no figures (--csv and --errors hold the "
-                               "same data)\n");
+                               ": this build draws no figures (--csv, --errors and --energy "
+                               "hold the same data)\n");
   EXPECT_FALSE(dir.exists(file));
   return;
 #endif
@@ -307,10 +319,11 @@ void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 const Refusal kRefusals[] = {
     {"UnknownRule",
-     {"--run", "rk4:2"},
+     {"--run", "rk5:2"},
      "",
      106,
-     "vibcompare: --run \"rk4:2\": the rule \"rk4\" is neither euler nor heun\n"},
+     "vibcompare: --run \"rk5:2\": the rule \"rk5\" is none of euler, heun, rk4, symplectic, "
+     "newmark, newmark-linear\n"},
     {"NoFactor",
      {"--run=heun"},
      "",
@@ -379,6 +392,44 @@ const Refusal kRefusals[] = {
      106,
      "vibcompare: dan.txt line 1: n is '100.0', not a whole number; n is the number of steps, "
      "1 to 32767\n"},
+    {"NKeptIn16Bits",
+     {},
+     "1 1 0.098 0.196 0 0 0 0 40000\r\n",
+     106,
+     "vibcompare: n is '40000' in dan.txt, kept in 16 bits as -25536 (n is the number of steps, "
+     "1 to 32767)\n"},
+    {"NFromLow16Bits",
+     {},
+     "1 1 0.098 0.196 0 0 0 0 65636\r\n",
+     106,
+     "vibcompare: n is '65636' in dan.txt, kept in 16 bits as 100 (n is the number of steps, 1 "
+     "to 32767)\n"},
+    {"NZero",
+     {},
+     "1 1 0.098 0.196 0 0 0 0 0\r\n",
+     106,
+     "vibcompare: n is '0' in dan.txt (n is the number of steps, 1 to 32767)\n"},
+    {"NNegative",
+     {"--steps", "100"},
+     "1 1 0.098 0.196 0 0 0 0 -5\r\n",
+     106,
+     "vibcompare: n is '-5' in dan.txt (n is the number of steps, 1 to 32767)\n"},
+    {"NMissing",
+     {},
+     "1 1 0.098 0.196 0 0 0 0\r\n",
+     106,
+     "vibcompare: n is missing in dan.txt (it holds fewer than 9 numbers) (n is the number of "
+     "steps, 1 to 32767)\n"},
+    {"PulseUnknown",
+     {"--pulse", "step"},
+     "",
+     106,
+     "vibcompare: --pulse \"step\": give programs or steps\n"},
+    {"TargetZero",
+     {"--target", "0"},
+     "",
+     106,
+     "vibcompare: --target \"0\": give a percentage above 0\n"},
     {"CsvFolderMissing",
      {"--csv", "none/rows.csv"},
      "",
@@ -418,7 +469,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, Refusals, testing::ValuesIn(kRefusals),
 // the same code and the same statement, in vibcompare's name (the place's first half).
 TEST(StepCodeFaults, StopAsTheProgramsStop) {
   for (const char* dan : {"1 1 0 0.196 0 0 0 0 100", "1 0 0.098 0.196 0 0 0 0 100",
-                          "1 1 0.098 0.196 0 0 0 0 0", "1 1 0.098 0.196 1e38 -1e38 0 0 100",
                           "1 1 0.098 0.1x96 0 0 0 0 100", "1 1 0.098 0.196 0 0 0 0 1e2"}) {
     ScratchDir dir;
     dir.write("dan.txt", std::string(dan) + "\r\n");

@@ -182,7 +182,8 @@ TEST(FrequencyResponse, DirectSolveAndTheExamplesDampingFreeY1) {
       EXPECT_NEAR(r.y2.phase, std::arg(r.y2.value), 1e-15);
     }
   }
-  // At omega = 10, k1 - omega^2 m1 = 0: y1 = -1 / 100 m/N whatever the damping.
+  // At omega = 10, k1 - omega^2 m1 = k2 - omega^2 m2 = 0: y1 = -1 / k1 m/N whatever the
+  // damping.
   for (double factor : {0.5, 1.0, 2.0}) {
     const auto r = vibmodes::frequencyResponse(modelOf(1, 1, 0.098, 0.196, factor), 10);
     EXPECT_NEAR(r.y1.value.real(), -0.01, 1e-15);
