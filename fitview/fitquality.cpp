@@ -26,6 +26,12 @@ double exactValue(Real6 x) {
   return x.isNegative() ? -magnitude : magnitude;
 }
 
+std::string suiteFitStopWords(int degree) {
+  return "the suite's fit in 6-byte reals of degree " + std::to_string(degree) +
+         " stopped, as the fit programs would (200: a zero pivot; 205: a power, sum or "
+         "product beyond 1.7e38)";
+}
+
 std::vector<Real6> suiteFit(fit::FitTables& tables) {
   const int N = tables.degree + 1;
   // The normal equations row by row, each right-hand side after the entries of its row.

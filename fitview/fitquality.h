@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fit/normalequations.h"
@@ -23,6 +24,10 @@ double exactValue(Real6 x);
 // coefficients of t^0..t^degree. A fault of the arithmetic stops the run, as in the fit
 // programs.
 std::vector<Real6> suiteFit(fit::FitTables& tables);
+
+// Why the suite's fit of `degree` stopped, for a fault of its arithmetic (after the name
+// of the data).
+std::string suiteFitStopWords(int degree);
 
 // A polynomial with coefficients of t^0, t^1, ..., evaluated in double by Horner's rule.
 double polynomialAt(const std::vector<double>& coefficients, double t);

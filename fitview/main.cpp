@@ -480,12 +480,8 @@ int main(int argc, char** argv) {
 
   // 3. The suite's fit; a fault of its arithmetic stops the run as in the fit programs.
   {
-    const Explaining fitting([&](Fault) {
-      return file + ": the suite's fit in 6-byte reals of degree " +
-             std::to_string(settings.degree) +
-             " stopped, as the fit programs would (200: a zero pivot; 205: a power, sum or "
-             "product beyond 1.7e38)";
-    });
+    const Explaining fitting(
+        [&](Fault) { return file + ": " + fitview::suiteFitStopWords(settings.degree); });
     r.suite = fitview::suiteFit(tables);
   }
   for (const Real6 c : r.suite) r.suiteCoefficients.push_back(exactValue(c));

@@ -111,15 +111,19 @@ void refuseRun(std::string_view program, std::string_view why, Fault code, Sourc
 bool runCatching(Fault code, void (*body)(const void*), const void* context, SourcePlace& where) {
   Catcher self{{}, code, {}, innermost, catcher};
   catcher = &self;
+  // However the body ends (it returns, a fault jumps back here, or a harness's exit trap
+  // unwinds it with an exception), the catcher in force is again the one before.
+  struct Restore {
+    const Catcher& self;
+    ~Restore() { catcher = self.outer; }
+  } restore{self};
   if (setjmp(self.jump) != 0) {
     // Caught: the scopes that the jump passed over are gone.
-    catcher = self.outer;
     innermost = self.innermost;
     where = self.where;
     return false;
   }
   body(context);
-  catcher = self.outer;
   return true;
 }
 

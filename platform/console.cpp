@@ -189,7 +189,10 @@ int consoleWrite(std::string_view text) {
 
 int standardOutputWrite(std::string_view text) { return writeScreen(text); }
 
-void errorWrite(std::string_view text) { writeAll(STDERR_FILENO, text.data(), text.size()); }
+void errorWrite(std::string_view text) {
+  if (trapMessage(MessageKind::errorText, text)) return;
+  writeAll(STDERR_FILENO, text.data(), text.size());
+}
 
 bool consoleReadLine(std::string& line, bool* inputEnded) {
   line.clear();

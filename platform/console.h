@@ -54,6 +54,14 @@ void setExitHook(ExitHook hook);
 using ExitTrap = void (*)(int code);
 void setExitTrap(ExitTrap trap);
 
+// For a host that calls the suite's code in its own process (the Python module): while a
+// message trap is set, the text meant for standard error (a stop's explanation, a warning)
+// and the last line of a run's end (the message line) are handed to it instead of being
+// written.
+enum class MessageKind { errorText, lastLine };
+using MessageTrap = void (*)(MessageKind kind, std::string_view text);
+void setMessageTrap(MessageTrap trap);
+
 // The signals that stop a run from outside: SIGINT (the break, Ctrl-C, exit code 255),
 // and SIGTERM, SIGHUP and SIGPIPE, after whose stop the process ends by that same signal.
 // Each stop writes out what a break does (the exit hook), removes the unfinished whole

@@ -62,6 +62,7 @@ int consoleWrite(std::string_view text) {
 int standardOutputWrite(std::string_view text) { return consoleWrite(text); }
 
 void errorWrite(std::string_view text) {
+  if (trapMessage(MessageKind::errorText, text)) return;
   if (!text.empty()) pageWrite(text.data(), static_cast<int>(text.size()), 2);
 }
 

@@ -14,6 +14,7 @@ namespace {
 
 ExitHook exitHook = nullptr;
 ExitTrap exitTrap = nullptr;
+MessageTrap messageTrap = nullptr;
 volatile std::sig_atomic_t exiting = 0;
 volatile std::sig_atomic_t holds = 0;          // StopHolds under way
 volatile std::sig_atomic_t waitingSignal = 0;  // a stop signal taken during a hold
@@ -23,6 +24,14 @@ volatile std::sig_atomic_t waitingSignal = 0;  // a stop signal taken during a h
 void setExitHook(ExitHook hook) { exitHook = hook; }
 
 void setExitTrap(ExitTrap trap) { exitTrap = trap; }
+
+void setMessageTrap(MessageTrap trap) { messageTrap = trap; }
+
+bool trapMessage(MessageKind kind, std::string_view text) {
+  if (messageTrap == nullptr) return false;
+  messageTrap(kind, text);
+  return true;
+}
 
 StopHold::StopHold() {
   holds = holds + 1;
@@ -56,7 +65,7 @@ void endProcess(int code, std::string_view lastLine, int signal) {
   if (exitTrap != nullptr && signal == 0) {
     if (exitHook != nullptr) exitHook();
     removeUnfinishedFiles();
-    writeScreenText(lastLine);
+    if (!trapMessage(MessageKind::lastLine, lastLine)) writeScreenText(lastLine);
     exitTrap(code & 0xFF);
   }
   holdAllSignals();

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/console.h"
+
 namespace platform {
 
 // Ends the process with `code` & 0xFF as exit code, after the exit hook (once), the
@@ -18,6 +20,9 @@ void takeStopSignal(int signal);
 
 // Whether the process is ending: what it does then must be safe in a signal handler.
 bool processEnding();
+
+// Hands `text` to the message trap, when one is set (console.h); false when none is.
+bool trapMessage(MessageKind kind, std::string_view text);
 
 // --- Given by each backend ---------------------------------------------------------
 

@@ -27,6 +27,9 @@ for op, r in rows.items():
 echo
 bench/programs.sh build/bench
 echo
+# The module vibsuite beside the native programs.
+"$(cat build/bench/python-interpreter)" bench/python_bench.py build/bench
+echo
 # The page in headless Chromium beside the native vibheun2 of the bench build.
 scripts/web.sh >/dev/null
 "$(cat build/bench/python-interpreter)" bench/web_bench.py

@@ -12,6 +12,7 @@ packages=(
   dpkg-dev fakeroot lintian man-db groff-base
   emscripten nodejs chromium chromium-driver python3-selenium
   libplplot-dev plplot-driver-cairo libeigen3-dev libboost-dev libfmt-dev
+  python3-dev pybind11-dev python3-pybind11 python3-pytest python3-pandas python3-matplotlib
 )
 
 sudo_cmd=()

@@ -15,6 +15,7 @@ ctest --preset default
 echo "== Debian package: build, install into a scratch root, run"
 scripts/package.sh --no-lint
 tests/package/package_test.sh build/vibsuite_*.deb build/default
+tests/package/python_package_test.sh build/python3-vibsuite_*.deb build/default
 
 echo "== build and test with sanitizers"
 cmake --preset asan

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "numtext/real6.h"
 #include "numtext/runstop.h"
@@ -16,7 +17,9 @@
 
 namespace simulation {
 
-// onRow(std::int32_t i, const SimState& row) for each row i = 1 to n+1.
+// onRow(std::int32_t i, const SimState& row) for each row i = 1 to n+1; an onRow that
+// returns a bool ends the run early by returning false (a comparison that has seen a run
+// blow up), which costs the programs nothing: theirs returns nothing.
 template <class OnRow>
 [[gnu::always_inline]] inline void runSteps(const Stepper& rule, const SimConstants& model,
                                             const SimInput& input, OnRow&& onRow) {
@@ -24,7 +27,7 @@ template <class OnRow>
   std::int32_t i = 1;
   SimState row{Real6(), input.y10, input.y20, input.V10, input.V20};  // row i
   const numtext::Explaining stepping(
-      [&](Fault code) { return motionWords(code, i, row.t, input.source); });
+      [&](Fault code) { return motionWords(code, i, row.t, rule, model, input); });
   do {
     SimState next;             // row i+1
     next.t = row.t + model.h;  // @stop sim.stepTime
@@ -33,7 +36,12 @@ template <class OnRow>
     next.V1 = step.V1;
     next.y2 = step.y2;
     next.V2 = step.V2;
-    onRow(i, static_cast<const SimState&>(row));
+    if constexpr (std::is_same_v<std::invoke_result_t<OnRow&, std::int32_t, const SimState&>,
+                                 bool>) {
+      if (!onRow(i, static_cast<const SimState&>(row))) return;
+    } else {
+      onRow(i, static_cast<const SimState&>(row));
+    }
     row = next;
     i = i + 1;
   } while (!(i > n + 1));

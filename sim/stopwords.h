@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,7 +17,10 @@
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
+#include "sim/exactmodel.h"
 #include "sim/model.h"
+#include "sim/modes.h"
+#include "sim/steppers.h"
 
 namespace simulation {
 
@@ -148,20 +152,48 @@ inline std::string stepWords(Fault code, const InputSource& in) {
          "32767";
 }
 
+// Where the rule is unstable at this n: "the step is too large for this model: Euler is
+// stable here from n = 116" (or "at no n up to 32767"), and how many times a state grows
+// in the steps before step i by the rule's spectral radius; none where it is stable.
+struct UnstableStep {
+  std::string words;
+  double growth;
+};
+inline std::optional<UnstableStep> unstableStep(const Stepper& rule, std::int32_t i,
+                                                const SimConstants& sim, const SimInput& input) {
+  const std::optional<vibmodes::Rule> modesRule = vibmodes::ruleNamed(rule.name);
+  if (!modesRule) return std::nullopt;
+  const Model model = modelOf(sim, input);
+  const double radius = vibmodes::spectralRadius(*modesRule, model, numtext::exactDouble(sim.h));
+  if (!(radius > 1)) return std::nullopt;
+  const std::optional<std::int32_t> from = vibmodes::smallestStableN(*modesRule, model);
+  std::string title(rule.title);
+  if (!title.empty() && title[0] >= 'a' && title[0] <= 'z') title[0] = char(title[0] - 'a' + 'A');
+  return UnstableStep{"the step is too large for this model: " + title + " is stable here " +
+                          (from ? "from n = " + std::to_string(*from) : "at no n up to 32767"),
+                      std::pow(radius, double(i - 1))};
+}
+
 // A stop in the steps: m2 = 0 (the acceleration of mass 2 divides by it), or the state
-// beyond the range of the reals.
-inline std::string motionWords(Fault code, std::int32_t i, numtext::Real6 t,
-                               const InputSource& in) {
+// beyond the range of the reals: by the step where the rule is unstable at this n and the
+// state has grown a millionfold before, else by the start values (and the step too where
+// the rule is unstable).
+inline std::string motionWords(Fault code, std::int32_t i, numtext::Real6 t, const Stepper& rule,
+                               const SimConstants& sim, const SimInput& input) {
+  const InputSource& in = input.source;
   if (code == Fault::divisionByZero) {
     return zeroValue(1, in) +
            ": the acceleration of mass 2 divides by it, in the first step "
            "(masses are above 0, in kg)";
   }
-  return "the motion goes beyond 1.7e38, the largest real, in step " + std::to_string(i) +
-         " (t = " + numtext::formatReal(t, 0, 3) + "): the start values y10 y20 V10 V20 in " +
-         in.file +
-         " are too large for its masses and "
-         "springs";
+  const std::string beyond = "the motion goes beyond 1.7e38, the largest real, in step " +
+                             std::to_string(i) + " (t = " + numtext::formatReal(t, 0, 3) + "): ";
+  const std::string start = "the start values y10 y20 V10 V20 in " + in.file +
+                            " are too large for its masses and springs";
+  const std::optional<UnstableStep> step = unstableStep(rule, i, sim, input);
+  if (!step) return beyond + start;
+  if (step->growth >= 1e6) return beyond + step->words;
+  return beyond + start + ", and " + step->words;
 }
 
 // n as the steps see it, with a warning when it is not the number that dan.txt gives or

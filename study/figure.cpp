@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -42,8 +43,9 @@ std::optional<double> plotted(double value, AxisScale scale) {
   return std::log10(value);
 }
 
-// The window of one axis over every curve's plotted values: a margin of 4 % on a linear
-// axis, whole decades on a logarithmic one; a single value gets room around it.
+// The window of one axis over every curve's plotted values: a margin of 4 % on a linear y
+// axis, of 2 % of the decades on a logarithmic one (widened to hold one whole decade, so
+// that a label stands on it); a single value gets room around it. The axes end at the data.
 Range axisRange(const Panel& panel, bool isX) {
   const AxisScale scale = isX ? panel.x.scale : panel.y.scale;
   Range range;
@@ -60,9 +62,17 @@ Range axisRange(const Panel& panel, bool isX) {
   }
   if (range.empty()) return Range{0, 1};
   if (scale == AxisScale::logarithmic) {
-    range.low = std::floor(range.low);
-    range.high = std::ceil(range.high);
-    if (range.high <= range.low) range.high = range.low + 1;
+    const double margin = range.high > range.low ? (range.high - range.low) * 0.02 : 0.5;
+    range.low -= margin;
+    range.high += margin;
+    if (std::floor(range.high) < range.low) {
+      // No decade inside: out to the nearer one.
+      if (range.low - std::floor(range.low) < std::ceil(range.high) - range.high) {
+        range.low = std::floor(range.low);
+      } else {
+        range.high = std::ceil(range.high);
+      }
+    }
     return range;
   }
   if (range.high == range.low) {
@@ -148,25 +158,54 @@ void drawLegend(const Panel& panel, PLINT firstColour) {
   PLFLT width = 0, height = 0;
   pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
            PL_POSITION_RIGHT | PL_POSITION_OUTSIDE, 0.015, 0.0, 0.06, 0, 1, 1, 0, 0,
-           static_cast<PLINT>(texts.size()), options.data(), 0.8, 0.75, 1.8, 0.0,
+           static_cast<PLINT>(texts.size()), options.data(), 0.8, 0.72, 1.8, 0.0,
            textColours.data(), texts.data(), nullptr, nullptr, nullptr, nullptr, colours.data(),
            styles.data(), widths.data(), colours.data(), symbolScales.data(), symbolNumbers.data(),
            symbols.data());
 }
 
+// The labels of a linear axis as plain numbers ("0.002", "-1.5", "1e-05"), without the
+// common factor that PLplot would write above the axis ("x10^-3"), where the panel above
+// can cut it; a value within rounding of 0 is 0.
+struct LabelScale {
+  double x = 1, y = 1;  // the widths of the windows
+};
+
+void plainLabel(PLINT axis, PLFLT value, char* label, PLINT length, PLPointer data) {
+  const auto* scale = static_cast<const LabelScale*>(data);
+  const double width = axis == PL_X_AXIS ? scale->x : scale->y;
+  if (std::abs(value) < 1e-9 * width) value = 0;
+  std::snprintf(label, static_cast<std::size_t>(length), "%.6g", value);
+}
+
 void drawPanel(const Panel& panel, PLINT firstColour) {
   pladv(0);
-  plvpor(0.08, 0.72, 0.14, 0.9);
+  plvpor(0.1, 0.68, 0.14, 0.9);
   const Range x = axisRange(panel, true);
   const Range y = axisRange(panel, false);
   plwind(x.low, x.high, y.low, y.high);
   plcol0(1);
   pllsty(1);
   plwidth(1.0);
-  const std::string xBox = panel.x.scale == AxisScale::logarithmic ? "bcnstl" : "bcnst";
-  const std::string yBox = panel.y.scale == AxisScale::logarithmic ? "bcnstvl" : "bcnstv";
+  LabelScale widths{x.high - x.low, y.high - y.low};
+  plslabelfunc(plainLabel, &widths);
+  const std::string xBox = panel.x.scale == AxisScale::logarithmic ? "bcnstl" : "bcnsto";
+  const std::string yBox = panel.y.scale == AxisScale::logarithmic ? "bcnstvl" : "bcnstvo";
   plbox(xBox.c_str(), 0, 0, yBox.c_str(), 0, 0);
-  pllab(panel.x.label.c_str(), panel.y.label.c_str(), panel.title.c_str());
+  plslabelfunc(nullptr, nullptr);
+  if (panel.y.scale == AxisScale::logarithmic) {
+    pllab(panel.x.label.c_str(), panel.y.label.c_str(), panel.title.c_str());
+  } else {
+    // The y label clear of the widest tick label (about half a character height each).
+    pllab(panel.x.label.c_str(), "", panel.title.c_str());
+    std::size_t widest = 0;
+    for (double v : {y.low, y.high, (y.low + y.high) / 2}) {
+      char text[32];
+      plainLabel(PL_Y_AXIS, v, text, sizeof text, &widths);
+      widest = std::max(widest, std::strlen(text));
+    }
+    plmtex("l", 1.2 + 0.6 * static_cast<double>(widest), 0.5, 0.5, panel.y.label.c_str());
+  }
   plwidth(1.5);
   for (std::size_t k = 0; k < panel.curves.size(); ++k) {
     drawCurve(panel.curves[k], panel, firstColour + static_cast<PLINT>(k));

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "numtext/runstop.h"
+#include "sim/driver.h"
 #include "study/numbertext.h"
 
 namespace vibcompare {
@@ -14,6 +16,45 @@ using numtext::Fault;
 using numtext::Real6;
 using study::exactDouble;
 
+namespace {
+
+using simulation::kSteppers;
+using simulation::Stepper;
+
+// The constants of one step with the force's switch decided for the whole step: on for
+// every time (Tmax / 2 as the largest real) when the step's middle lies before Tmax / 2,
+// else off for every time from 0 on.
+SimConstants forceOfStep(const SimState& r, const SimConstants& sim) {
+  SimConstants step = sim;
+  const bool on = exactDouble(r.t) + exactDouble(sim.h) / 2 < exactDouble(sim.halfTmax);
+  step.halfTmax = on ? Real6::fromParts(false, 255, Real6::kSignificandMask) : Real6();
+  return step;
+}
+
+template <StepResult (*step)(const SimState&, const SimConstants&)>
+StepResult stepWithForceOfStep(const SimState& r, const SimConstants& sim) {
+  return step(r, forceOfStep(r, sim));
+}
+
+// The table of steppers again, each with the force decided once per step.
+template <std::size_t... k>
+constexpr std::array<Stepper, sizeof...(k)> perStepTable(std::index_sequence<k...>) {
+  return {Stepper{kSteppers[k].name, kSteppers[k].title, kSteppers[k].stages,
+                  &stepWithForceOfStep<kSteppers[k].step>}...};
+}
+constexpr auto kPerStep = perStepTable(std::make_index_sequence<std::size(kSteppers)>());
+
+bool beyond(const SimState& r, const std::array<double, 4>& limit) {
+  const std::array<double, 4> v = {exactDouble(r.y1), exactDouble(r.y2), exactDouble(r.V1),
+                                   exactDouble(r.V2)};
+  for (std::size_t q = 0; q < 4; ++q) {
+    if (!(std::abs(v[q]) <= limit[q])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 const std::vector<Rule>& rules() {
   // The order each rule's error falls with h, by its name.
   static const std::vector<Rule> table = [] {
@@ -21,10 +62,11 @@ const std::vector<Rule>& rules() {
                                                             {"rk4", 4},     {"symplectic", 1},
                                                             {"newmark", 2}, {"newmark-linear", 2}};
     std::vector<Rule> all;
-    for (const simulation::Stepper& s : simulation::kSteppers) {
+    for (std::size_t k = 0; k < std::size(kSteppers); ++k) {
+      const Stepper& s = kSteppers[k];
       int order = 0;
       for (const auto& [name, o] : kOrders) order = name == s.name ? o : order;
-      all.push_back(Rule{&s, s.name, s.title, s.stages, order});
+      all.push_back(Rule{&s, &kPerStep[k], s.name, s.title, s.stages, order});
     }
     return all;
   }();
@@ -38,63 +80,30 @@ const Rule* ruleNamed(std::string_view name) {
   return nullptr;
 }
 
-namespace {
-
-// The constants with the force's switch decided for a whole step: on for every time
-// (Tmax / 2 as the largest real), or off for every time from 0 on.
-SimConstants withForce(SimConstants sim, bool on) {
-  sim.halfTmax = on ? Real6::fromParts(false, 255, Real6::kSignificandMask) : Real6();
-  return sim;
-}
-
-bool beyond(const SimState& r, const std::array<double, 4>& limit) {
-  const std::array<double, 4> v = {exactDouble(r.y1), exactDouble(r.y2), exactDouble(r.V1),
-                                   exactDouble(r.V2)};
-  for (std::size_t q = 0; q < 4; ++q) {
-    if (!(std::abs(v[q]) <= limit[q])) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 Table runTable(const Rule& rule, const SimConstants& sim, const SimInput& input, Pulse pulse,
                const std::array<double, 4>& limit) {
-  const std::int32_t n = input.n;
   Table table;
   std::vector<SimState>& rows = table.rows;
-  rows.reserve(static_cast<std::size_t>(n) + 2);
-  rows.push_back(SimState{Real6(), input.y10, input.y20, input.V10, input.V20});
-  const SimConstants forceOn = withForce(sim, true), forceOff = withForce(sim, false);
-  const double halfTmax = exactDouble(sim.halfTmax), h = exactDouble(sim.h);
-  std::int32_t i = 1;  // the step under way: row i+1 from row i
-  const auto steps = [&] {
-    for (; i <= n + 1; ++i) {
-      const SimState& r = rows.back();
-      const SimConstants& constants = pulse == Pulse::programs              ? sim
-                                      : exactDouble(r.t) + h / 2 < halfTmax ? forceOn
-                                                                            : forceOff;
-      SimState next;
-      next.t = r.t + sim.h;
-      const StepResult step = rule.stepper->step(r, constants);
-      next.y1 = step.y1;
-      next.V1 = step.V1;
-      next.y2 = step.y2;
-      next.V2 = step.V2;
-      if (i <= n && beyond(next, limit)) {
-        table.blowup = Blowup{i, exactDouble(r.t), false};
-        return;
-      }
-      rows.push_back(next);
+  rows.reserve(static_cast<std::size_t>(input.n) + 1);
+  const Stepper& stepper = pulse == Pulse::programs ? *rule.stepper : *rule.perStep;
+  // Row i, made by step i - 1 from row i - 1: kept, or the end of a run that blew up.
+  const auto onRow = [&](std::int32_t i, const SimState& row) {
+    if (i >= 2 && beyond(row, limit)) {
+      table.blowup = Blowup{i - 1, exactDouble(rows.back().t), false};
+      return false;
     }
+    rows.push_back(row);
+    return true;
   };
+  const auto steps = [&] { simulation::runSteps(stepper, sim, input, onRow); };
   const auto start = std::chrono::steady_clock::now();
   numtext::SourcePlace where;
   if (!numtext::catchingFault(Fault::overflow, steps, where)) {
-    table.blowup = Blowup{i, exactDouble(rows.back().t), true};
+    // In the step from the last row kept (row 1 when none was handed on yet).
+    const double t = rows.empty() ? 0 : exactDouble(rows.back().t + sim.h);
+    table.blowup = Blowup{static_cast<std::int32_t>(rows.size()) + 1, t, true};
   }
   table.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (rows.size() > static_cast<std::size_t>(n) + 1) rows.pop_back();  // row n+2
   return table;
 }
 

@@ -24,9 +24,11 @@ using simulation::SimInput;
 using simulation::SimState;
 using simulation::StepResult;
 
-// A step rule of the table (sim/steppers.h) with the order of its error in h.
+// A step rule of the table (sim/steppers.h) with the order of its error in h; perStep is
+// the same rule with the force's switch decided once per step (Pulse::steps).
 struct Rule {
   const simulation::Stepper* stepper;
+  const simulation::Stepper* perStep;
   std::string_view name;
   std::string_view title;
   int stages;
@@ -59,10 +61,10 @@ struct Blowup {
   bool overflow;
 };
 
-// The table of a run: rows 1 to n+1 (n >= 1), by the driver's loop of the simulation
-// programs: t[i+1] = t[i] + h, then row i+1 by the rule, for i = 1 to n+1 (row n+2 is
-// computed as the programs do, then dropped). It ends at the first row whose |value| in a
-// column passes `limit` of the column, or at an overflow, keeping the rows before it.
+// The table of a run: rows 1 to n+1 (n >= 1), by the simulation programs' driver
+// (sim/driver.h: t[i+1] = t[i] + h, then row i+1 by the rule, for i = 1 to n+1; row n+2
+// is computed as the programs do, and dropped). It ends at the first row whose |value| in
+// a column passes `limit` of the column, or at an overflow, keeping the rows before it.
 struct Table {
   std::vector<SimState> rows;
   std::optional<Blowup> blowup;

@@ -67,7 +67,7 @@ Panel timePanel(const Settings& settings, const Comparison& c, Quantity q, std::
     const study::Colour colour = runColour(settings, s.asked);
     if (s.unstable) {
       panel.curves.push_back(
-          Curve{s.asked->text + " (unstable, left out)", {}, {}, colour, LineStyle::solid});
+          Curve{curveName(*s.asked) + ": blew up", {}, {}, colour, LineStyle::points});
       continue;
     }
     panel.curves.push_back(
@@ -100,6 +100,7 @@ Panel countPanel(const Settings& settings, const Comparison& c, bool byEvaluatio
       {"largest |y1 - exact y1| (m)", AxisScale::logarithmic},
       {}};
   std::vector<const Rule*> referenced;
+  bool anyBlewUp = false;
   for (const RunSpec& asked : settings.runs) {
     const study::Colour colour = runColour(settings, &asked);
     Curve curve{curveName(asked), {}, {}, colour, LineStyle::solid};
@@ -118,15 +119,13 @@ Panel countPanel(const Settings& settings, const Comparison& c, bool byEvaluatio
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return curve.x[a] < curve.x[b]; });
-    Curve sorted{curve.label + (blewUp ? " (unstable counts left out)" : ""),
-                 {},
-                 {},
-                 colour,
-                 LineStyle::solid};
+    Curve sorted{curve.label + (blewUp ? " *" : ""), {}, {}, colour, LineStyle::solid};
     for (std::size_t i : order) {
       sorted.x.push_back(curve.x[i]);
       sorted.y.push_back(curve.y[i]);
     }
+    anyBlewUp = anyBlewUp || blewUp;
+    panel.curves.push_back(sorted);
     const bool newRule =
         std::find(referenced.begin(), referenced.end(), asked.rule) == referenced.end();
     if (!byEvaluations && newRule && sorted.x.size() >= 2 && sorted.y.front() > 0) {
@@ -139,7 +138,10 @@ Panel countPanel(const Settings& settings, const Comparison& c, bool byEvaluatio
                                    colour,
                                    LineStyle::dotted});
     }
-    panel.curves.push_back(std::move(sorted));
+  }
+  if (anyBlewUp) {
+    panel.curves.push_back(
+        Curve{"* counts that blew up left out", {}, {}, kGrey, LineStyle::points});
   }
   return panel;
 }
@@ -154,11 +156,10 @@ study::Figure figureOf(const Settings& settings, const SimInput& input, const Co
                                     "y1 (m)", AxisScale::linear));
   figure.panels.push_back(timePanel(settings, c, Quantity::error, "|error of y1| against t" + atN,
                                     "|y1 - exact y1| (m)", AxisScale::logarithmic));
-  figure.panels.push_back(timePanel(settings, c, Quantity::E,
-                                    "energy E = kinetic + spring, of the runs and of the exact "
-                                    "motion (dashed)" +
-                                        atN,
-                                    "E (J)", AxisScale::linear));
+  figure.panels.push_back(
+      timePanel(settings, c, Quantity::E,
+                "E, kinetic + spring energy, of the runs and of the exact motion (dashed)" + atN,
+                "E (J)", AxisScale::linear));
   if (c.counts.size() >= 2) {
     figure.panels.push_back(countPanel(settings, c, false));
     figure.panels.push_back(countPanel(settings, c, true));

@@ -30,6 +30,7 @@
 #include "platform/console.h"
 #include "sim/daninput.h"
 #include "sim/model.h"
+#include "sim/modes.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
 #include "study/numbertext.h"
@@ -45,7 +46,6 @@ using numtext::closeFile;
 using numtext::convertIntegerToken;
 using numtext::Fault;
 using numtext::faultCauseText;
-using numtext::FileBlocks;
 using numtext::finishRun;
 using numtext::inputFileWords;
 using numtext::ioCheck;
@@ -112,7 +112,13 @@ std::string helpText() {
 // What the run is doing, for the words of a memory request that cannot be met.
 const char* activity = "starting";
 
+// Memory held back for the words of that stop, given back when a request fails.
+char* reserve = nullptr;
+
 void outOfMemory() {
+  delete[] reserve;
+  reserve = nullptr;
+  std::set_new_handler(nullptr);  // a second failure while the words are made: no loop
   refuse(Fault::notEnoughMemory, std::string("out of memory while ") + activity);
 }
 
@@ -133,38 +139,18 @@ SimInput readDanFile(const std::string& file) {
   return input;
 }
 
-// The ninth number token of the file as written (none when it holds fewer).
-std::optional<std::string> stepCountToken(const std::string& file) {
-  FileBlocks in(file);
-  std::vector<std::string> tokens(1);
-  bool ended = false;
-  for (std::string_view block = in.next(); !ended && !block.empty(); block = in.next()) {
-    for (const char ch : block) {
-      if (ch == '\x1a' || tokens.size() > 9) {
-        ended = true;
-        break;
-      }
-      if (static_cast<unsigned char>(ch) > 32) {
-        tokens.back() += ch;
-      } else if (!tokens.back().empty()) {
-        tokens.emplace_back();
-      }
-    }
-  }
-  if (tokens.size() >= 9 && !tokens[8].empty()) return tokens[8];
-  return std::nullopt;
-}
-
 // n outside 1 to 32767 as written makes no comparison: the programs keep it in 16 bits
 // (40000 as -25536) and make no step or other steps than written.
-void checkStepCount(const std::string& file, std::int16_t n) {
-  const std::optional<std::string> token = stepCountToken(file);
+void checkStepCount(const SimInput& input) {
+  const simulation::InputSource& source = input.source;
+  const std::int16_t n = input.n;
+  const bool held = source.count >= 9;  // the reader saw the ninth number
   const std::optional<std::int32_t> written =
-      token ? convertIntegerToken(*token) : std::optional<std::int32_t>(0);
+      held ? convertIntegerToken(source.nText) : std::optional<std::int32_t>(0);
   if (written && *written == n && n >= 1) return;
-  std::string words = token ? "n is " + quotedToken(*token) + " in " + file
-                            : "n is missing in " + file + " (it holds fewer than 9 numbers)";
-  if (token && !(written && *written == n)) words += ", kept in 16 bits as " + std::to_string(n);
+  std::string words = held ? "n is " + quotedToken(source.nText) + " in " + source.file
+                           : "n is missing in " + source.file + " (it holds fewer than 9 numbers)";
+  if (held && !(written && *written == n)) words += ", kept in 16 bits as " + std::to_string(n);
   refuse(Fault::badNumber, words + " (n is the number of steps, 1 to 32767)");
 }
 
@@ -184,9 +170,13 @@ void checkModel(const Settings& settings, const SimInput& input) {
 
 // --- The comparison -------------------------------------------------------------------
 
-// The smallest n at which the rule is stable for the model, where an analysis gives it.
-std::optional<std::int32_t> stableFrom(const vibcompare::Rule&, const SimConstants&) {
-  return std::nullopt;
+// The smallest n from which on the rule is stable for the model (vibmodes' analysis of its
+// amplification matrix), where there is one up to 32767.
+std::optional<std::int32_t> stableFrom(const vibcompare::Rule& rule, const SimConstants& sim,
+                                       const SimInput& input) {
+  const std::optional<vibmodes::Rule> analysed = vibmodes::ruleNamed(rule.name);
+  if (!analysed) return std::nullopt;
+  return vibmodes::smallestStableN(*analysed, simulation::modelOf(sim, input));
 }
 
 // The exact motion of one damping factor at one step count.
@@ -304,7 +294,7 @@ void compareAtCount(const Settings& settings, const SimInput& input, std::int32_
                        m.sim,         vibcompare::errorsOf(table.rows, m.states),
                        table.blowup,  std::nullopt,
                        table.seconds, std::int64_t{n} * asked.rule->stages};
-    if (table.blowup) summary.stableFrom = stableFrom(*asked.rule, m.sim);
+    if (table.blowup) summary.stableFrom = stableFrom(*asked.rule, m.sim, atCount);
     std::vector<Energy> energy;
     if (energies) energy = vibcompare::runEnergy(table.rows, m.model, settings.pulse);
     activity = "writing the rows";
@@ -453,6 +443,7 @@ void writeReport(const Settings& settings, const SimInput& input, const Comparis
 
 int main(int argc, char** argv) {
   startRun();
+  reserve = new char[64 * 1024];
   std::set_new_handler(outOfMemory);
   const numtext::ProgramIdentity identity{
       kProgram, kVersion, {}, helpText, &vibcompare::optionTable()};
@@ -464,7 +455,7 @@ int main(int argc, char** argv) {
   // 2. The input, as the simulations read it; n from 1 to 32767 as written.
   activity = "reading the input";
   const SimInput input = readDanFile(settings.danFile);
-  checkStepCount(settings.danFile, input.n);
+  checkStepCount(input);
   checkModel(settings, input);
 
   // 3. Every run at every count beside the exact motion, the rows written as they are

@@ -264,7 +264,11 @@ void targetSection(std::string& out, const Settings& settings,
 std::string blowupText(const RunSummary& run) {
   std::string text = "unstable from step " + std::to_string(run.blowup->step) +
                      " (t = " + printed("%.3f", run.blowup->t) + " s)";
-  if (run.stableFrom) text += "; stable from n = " + std::to_string(*run.stableFrom);
+  if (run.stableFrom) {
+    text += "; stable from n = " + std::to_string(*run.stableFrom);
+  } else {
+    text += "; stable at no n up to 32767";
+  }
   return text;
 }
 

@@ -33,7 +33,7 @@
 #include "study/csvfile.h"
 #include "study/figure.h"
 #include "study/numbertext.h"
-#include "vibmodes/modes.h"
+#include "sim/modes.h"
 
 namespace {
 

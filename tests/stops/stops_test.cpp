@@ -677,7 +677,29 @@ const StopCase kStops[] = {
      "Runtime error 205 at {sim.accel1.forced}.\r\n",
      205,
      "vibeuler1: the motion goes beyond 1.7e38, the largest real, in step 1 (t = 0.000): the start "
-     "values y10 y20 V10 V20 in dan.txt are too large for its masses and springs\n"},
+     "values y10 y20 V10 V20 in dan.txt are too large for its masses and springs, and the step is "
+     "too large for this model: Euler is stable here from n = 116\n"},
+    // A stiff model at rest: the step, not the start values (all 0), lets the motion grow.
+    {"StepTooLargeForTheModel",
+     "vibeuler1",
+     {{"dan.txt", "0.01 1 0.0001 0.1 0 0 0 0 100\r\n"}},
+     {},
+     {},
+     "",
+     "Runtime error 205 at 61C5:0042.\r\n",
+     205,
+     "vibeuler1: the motion goes beyond 1.7e38, the largest real, in step 53 (t = 0.985): the step "
+     "is too large for this model: Euler is stable here at no n up to 32767\n"},
+    {"StepTooLargeForTheModel",
+     "vibheun2",
+     {{"dan.txt", "0.01 1 0.0001 0.1 0 0 0 0 100\r\n"}},
+     {},
+     {},
+     "",
+     "Runtime error 205 at 61C5:0040.\r\n",
+     205,
+     "vibheun2: the motion goes beyond 1.7e38, the largest real, in step 35 (t = 0.644): the step "
+     "is too large for this model: Heun is stable here from n = 1397\n"},
     {"DiskFullInTheRows",
      "vibheun2",
      {{"dan.txt", "1 1 0.098 0.196 0 0 0 0 100\r\n"}, {"rez22.txt", "@/dev/full"}},

@@ -141,10 +141,11 @@ TEST(Blowups, AreMarkedAndTheOthersGoOn) {
   struct Case {
     const char* dan;
     std::vector<std::string> unstable, stable;
+    bool overflows;  // in the step after the last row kept, else beyond the limit
   };
   const Case cases[] = {
-      {"0.01 1 0.0001 0.1 0 0 0 0 100", {"euler:1", "heun:2", "rk4:1"}, {"newmark:1"}},
-      {"1 1 0.098 0.196 1e38 -1e38 0 0 100", {"euler:1", "heun:2", "newmark:1"}, {}},
+      {"0.01 1 0.0001 0.1 0 0 0 0 100", {"euler:1", "heun:2", "rk4:1"}, {"newmark:1"}, false},
+      {"1 1 0.098 0.196 1e38 -1e38 0 0 100", {"euler:1", "heun:2", "newmark:1"}, {}, true},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -168,10 +169,14 @@ TEST(Blowups, AreMarkedAndTheOthersGoOn) {
         EXPECT_EQ(kept, 101u) << row[0];
         continue;
       }
-      // Rows 1 to the step's own row are kept, and the report names the step and its time.
-      EXPECT_EQ(kept, static_cast<std::size_t>(std::stoi(row[step]))) << row[0];
+      // The rows before the one that blew up are kept (the one an overflowing step starts
+      // from is not handed on), and the report names the step and its time.
+      EXPECT_EQ(kept, static_cast<std::size_t>(std::stoi(row[step]) - (c.overflows ? 1 : 0)))
+          << row[0];
       const std::regex line("  " + std::regex_replace(row[0], std::regex("\\."), "\\.") +
-                            " n=100: unstable from step " + row[step] + " \\(t = [0-9.]+ s\\)");
+                            " n=100: unstable from step " + row[step] +
+                            " \\(t = [0-9.]+ s\\); stable (from n = "
+                            "[0-9]+|at no n up to 32767)");
       EXPECT_TRUE(std::regex_search(result.output, line)) << row[0] << "\n" << result.output;
     }
   }

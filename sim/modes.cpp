@@ -1,4 +1,4 @@
-#include "vibmodes/modes.h"
+#include "sim/modes.h"
 
 #include <Eigen/Dense>
 #include <algorithm>

@@ -2,9 +2,9 @@
 // the example, the eigenvalues as roots of the quartic and as Eigen's eigenvalues of A, the
 // frequency response against a direct complex solve, each rule's amplification matrix
 // against one step of the rule written out here, and the smallest stable n against long
-// free runs: of the simulations' own step code in 6-byte reals for euler and heun, of the
-// rules written out here for the others.
-#include "vibmodes/modes.h"
+// free runs: of the rules written out here in double, and of every rule of the
+// simulations' table of steppers in 6-byte reals.
+#include "sim/modes.h"
 
 #include <gtest/gtest.h>
 
@@ -348,8 +348,8 @@ TEST(Stability, LongFreeRunsGrowOrStayBounded) {
   }
 }
 
-// The simulations' own step code, in 6-byte reals, stepping the free system (the force
-// off: t is past Tmax / 2) from a displaced state.
+// Every rule of the simulations' table of steppers, in 6-byte reals, stepping the free
+// system (the force off: t is past Tmax / 2) from a displaced state.
 TEST(Stability, SimulationStepsGrowOrStayBounded) {
   using numtext::Real6;
   using simulation::SimConstants;
@@ -370,8 +370,9 @@ TEST(Stability, SimulationStepsGrowOrStayBounded) {
                    Real6(),
                    100};
     const Real6 factor = token(std::uniform_real_distribution<double>(0.3, 3)(random));
-    for (const auto& [rule, modesRule] : {std::pair{simulation::findStepper("euler"), Rule::euler},
-                                          std::pair{simulation::findStepper("heun"), Rule::heun}}) {
+    for (const simulation::Stepper& stepper : simulation::kSteppers) {
+      const simulation::Stepper* rule = &stepper;
+      const Rule modesRule = *vibmodes::ruleNamed(stepper.name);
       SimInput atN = input;
       const Model model = simulation::modelOf(simulation::deriveConstants(input, factor), input);
       const auto n = vibmodes::smallestStableN(modesRule, model);
@@ -400,7 +401,7 @@ TEST(Stability, SimulationStepsGrowOrStayBounded) {
       }
     }
   }
-  EXPECT_GT(shown, 4);  // the growth below the limit was seen on several models
+  EXPECT_GT(shown, 8);  // the growth below the limit was seen on several models and rules
 }
 
 TEST(ModeAccuracy, ExactRuleHasNoError) {
