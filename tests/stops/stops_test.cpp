@@ -686,7 +686,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 61C5:0042.\r\n",
+     "Runtime error 205 at {sim.accel1.free}.\r\n",
      205,
      "vibeuler1: the motion goes beyond 1.7e38, the largest real, in step 53 (t = 0.985): the step "
      "is too large for this model: Euler is stable here at no n up to 32767\n"},
@@ -696,7 +696,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 61C5:0040.\r\n",
+     "Runtime error 205 at {sim.accel1.forced}.\r\n",
      205,
      "vibheun2: the motion goes beyond 1.7e38, the largest real, in step 35 (t = 0.644): the step "
      "is too large for this model: Heun is stable here from n = 1397\n"},
