@@ -18,14 +18,6 @@ using Wide = long double;
 
 namespace fitview {
 
-double exactValue(Real6 x) {
-  if (x.isZero()) return 0;
-  // value = significand * 2^(exponent - bias - 39)
-  const double magnitude = std::ldexp(static_cast<double>(x.significand()),
-                                      x.exponent() - Real6::kBias - (Real6::kSignificandBits - 1));
-  return x.isNegative() ? -magnitude : magnitude;
-}
-
 std::string suiteFitStopWords(int degree) {
   return "the suite's fit in 6-byte reals of degree " + std::to_string(degree) +
          " stopped, as the fit programs would (200: a zero pivot; 205: a power, sum or "

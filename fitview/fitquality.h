@@ -15,9 +15,6 @@ namespace fitview {
 
 using numtext::Real6;
 
-// The value of a Real6 as a double: exact, since 40 bits and the exponents -128..127 fit.
-double exactValue(Real6 x);
-
 // The suite's fit of `tables` (its points, pointCount and degree set, nothing else formed
 // yet): every entry of the normal equations in the order of the fit programs' dialogue,
 // then the elimination and the back substitution. Returns coef[1..degree + 1] as

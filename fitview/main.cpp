@@ -38,7 +38,6 @@ namespace {
 using fit::FitTables;
 using fit::kMaxDegree;
 using fit::kMaxPoints;
-using fitview::exactValue;
 using fitview::polynomialAt;
 using fitview::Quality;
 using fitview::ReferenceFit;
@@ -474,8 +473,8 @@ int main(int argc, char** argv) {
 
   Results r;
   for (int i = 1; i <= count; ++i) {
-    r.t.push_back(exactValue(tables.abscissa[i]));
-    r.v.push_back(exactValue(tables.ordinate[i]));
+    r.t.push_back(tables.abscissa[i].toDouble());
+    r.v.push_back(tables.ordinate[i].toDouble());
   }
 
   // 3. The suite's fit; a fault of its arithmetic stops the run as in the fit programs.
@@ -484,7 +483,7 @@ int main(int argc, char** argv) {
         [&](Fault) { return file + ": " + fitview::suiteFitStopWords(settings.degree); });
     r.suite = fitview::suiteFit(tables);
   }
-  for (const Real6 c : r.suite) r.suiteCoefficients.push_back(exactValue(c));
+  for (const Real6 c : r.suite) r.suiteCoefficients.push_back(c.toDouble());
 
   // 4. The reference fit, the residuals and the condition number.
   r.reference = fitview::referenceFit(r.t, r.v, settings.degree);

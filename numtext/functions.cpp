@@ -23,23 +23,10 @@ constexpr Real6 kExpLimit =
 static_assert(static_cast<long double>(static_cast<std::uint64_t>(k127Ln2 * 0x1p33L)) !=
               k127Ln2 * 0x1p33L);
 
-// Real6 to double is exact: 40 significant bits fit in 53.
-double toDouble(Real6 x) {
-  const std::uint64_t sign = x.isNegative() ? std::uint64_t{1} << 63 : 0;
-  const auto exponent = static_cast<std::uint64_t>(x.exponent() - Real6::kBias + 1023);
-  const std::uint64_t fraction = (x.significand() & (Real6::kHiddenBit - 1)) << 13;
-  return std::bit_cast<double>(sign | exponent << 52 | fraction);
-}
+// The wider forms of the argument, exact like its double.
+long double toLongDouble(Real6 x) { return x.toDouble(); }
 
-long double toLongDouble(Real6 x) {
-  const long double m = std::ldexp(static_cast<long double>(x.significand()), x.exponent() - 168);
-  return x.isNegative() ? -m : m;
-}
-
-Quad toQuad(Real6 x) {
-  const Quad m = wide::ldexpOf(static_cast<Quad>(x.significand()), x.exponent() - 168);
-  return x.isNegative() ? -m : m;
-}
+Quad toQuad(Real6 x) { return x.toDouble(); }
 
 // A function value as a significand with more bits than the 40 kept, and its scale.
 struct Approximation {
@@ -95,10 +82,10 @@ template <typename LongFn, typename QuadFn>
 // from the wider forms (nearestWider). Each is rounded once, to 40 bits.
 template <typename DoubleFn, typename LongFn, typename QuadFn>
 Real6 nearest(Real6 x, DoubleFn doubleFn, LongFn longFn, QuadFn quadFn, Fault& fault) {
-  const double d = doubleFn(toDouble(x));
+  const double d = doubleFn(x.toDouble());
   if (d == 0.0) return Real6();
   if (const Approximation a = split(d); decides(a.magnitude, 53 - 40, 4)) [[likely]] {
-    return roundScaled(a.negative, a.magnitude, a.binaryExponent, fault);
+    return roundNearest(d, fault);
   }
   return nearestWider(x, longFn, quadFn, fault);
 }

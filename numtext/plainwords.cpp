@@ -1,10 +1,11 @@
 #include "numtext/plainwords.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <string_view>
 
 #include "numtext/decimal.h"
 #include "numtext/tokens.h"
@@ -15,9 +16,8 @@ namespace numtext {
 namespace {
 
 std::string currentFolder() {
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::current_path(error);
-  return error ? std::string("the current folder") : folder.string();
+  const std::string folder = platform::osCurrentFolder();
+  return folder.empty() ? std::string("the current folder") : folder;
 }
 
 bool sameLetters(std::string_view a, std::string_view b) {
@@ -29,12 +29,18 @@ bool sameLetters(std::string_view a, std::string_view b) {
 
 // A file of the current folder whose name differs from `name` only in capitals.
 std::string namesakeOf(std::string_view name) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
-    const std::string other = entry.path().filename().string();
-    if (other != name && sameLetters(other, name)) return other;
+  DIR* folder = opendir(".");
+  if (folder == nullptr) return "";
+  std::string namesake;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view other = entry->d_name;
+    if (other != name && sameLetters(other, name)) {
+      namesake = other;
+      break;
+    }
   }
-  return "";
+  closedir(folder);
+  return namesake;
 }
 
 // The bytes of the file up to `offset`.

@@ -4,7 +4,9 @@
 // The text channels pass a file's text in blocks (128 bytes, each when it is full, so that
 // a full disk stops the run at the statement that filled the block). Space is reserved
 // ahead for the file, 64 KiB at a time; a block that lies in the reserved space cannot
-// meet a full disk, so it is held and goes out with the others held, in one write. From
+// meet a full disk, so it is held and goes out with the others held, in one write, when
+// the reserve is full or the first of them has been held 50 ms (seen at the next block,
+// without a timer), so that a run killed outright loses at most that much. From
 // the first reservation that is refused (a full disk, a device or pipe, the file size
 // limit) each block goes out alone, at once. At the end of the file's writing, its closing
 // or a stop, the held blocks go out, then what the stop still writes out, and the space

@@ -12,6 +12,7 @@
 #include "platform/lineeditor.h"
 #include "platform/processend.h"
 #include "platform/terminal.h"
+#include "platform/wholefile.h"
 
 namespace platform {
 
@@ -23,13 +24,25 @@ int echoFd = -1;                // the terminal the keys are typed on, for their
 ScreenCursor cursor;            // followed through everything written to that terminal
 
 // The signals that stop the run from outside (see console.h): the output so far written,
-// then the break's exit code for SIGINT, the end by the signal itself for the others.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// then the break's exit code for SIGINT, the end by the signal itself for the others:
+// every catchable signal whose default action ends the process and that tells of no
+// fault of the program's own (the real-time signals too, see installStopHandlers).
+// SIGXFSZ stays ignored: the file size limit then makes a write report "disk full".
+constexpr int kStopSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP,    SIGPIPE, SIGQUIT, SIGALRM,
+    SIGUSR1,   SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
-// The other signals whose default action ends (or dumps) the process: at a terminal each
-// puts the terminal's mode back first, then takes its default action.
-constexpr int kEndingSignals[] = {SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT,   SIGSEGV,
-                                  SIGBUS,  SIGFPE,  SIGILL,  SIGXCPU, SIGVTALRM, SIGPROF};
+// The signals of a fault of the program itself: the unfinished whole files are removed and
+// the terminal put back, then the signal takes its default action (a core dump where
+// asked for); nothing more is written, as the program's state cannot be trusted.
+constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
 // Writes all of `data`; 0, or the errno of the write that failed.
 int writeAll(int fd, const char* data, std::size_t size) {
@@ -134,12 +147,53 @@ void install(int signal, void (*handler)(int), int flags, bool holdOthers = fals
 
 extern "C" void onStopSignal(int signal) { takeStopSignal(signal); }
 
-extern "C" void onEndingSignal(int signal) {
+extern "C" void onCrashSignal(int signal) {
+  removeUnfinishedFiles();
   restoreTerminal();
   // The handler is reset to the default action and the signal is blocked while it runs:
-  // raised again, it takes that action as soon as the handler returns.
+  // raised again, it takes that action as soon as the handler returns (a fault of the
+  // code itself happens again there).
   ::raise(signal);
 }
+
+// Whether the run was started with `signal` ignored (nohup's SIGHUP), or another part
+// (a sanitizer) has taken it already.
+bool takenElsewhere(int signal) {
+  struct sigaction before {};
+  return ::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_DFL &&
+         before.sa_handler != onStopSignal && before.sa_handler != onCrashSignal;
+}
+
+// A stack of its own for the crash handler, so that a stack overflow is seen too.
+void giveCrashesAStack() {
+  static char stack[64 * 1024];
+  stack_t alternate{};
+  alternate.ss_sp = stack;
+  alternate.ss_size = sizeof stack;
+  ::sigaltstack(&alternate, nullptr);
+}
+
+}  // namespace
+
+void installStopHandlers() {
+  for (const int signal : kStopSignals) {
+    // A signal the run was started to ignore stays ignored; Ctrl-C is the break whatever
+    // the start.
+    if (signal != SIGINT && takenElsewhere(signal)) continue;
+    install(signal, onStopSignal, 0, true);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    if (!takenElsewhere(signal)) install(signal, onStopSignal, 0, true);
+  }
+  // A file size limit makes write report "disk full" instead of killing the process.
+  ::signal(SIGXFSZ, SIG_IGN);
+  giveCrashesAStack();
+  for (const int signal : kCrashSignals) {
+    if (!takenElsewhere(signal)) install(signal, onCrashSignal, SA_RESETHAND | SA_ONSTACK);
+  }
+}
+
+namespace {
 
 // A stop from elsewhere (the suspend key itself is off): the terminal's own mode while
 // stopped, the run mode again when continued.
@@ -158,20 +212,8 @@ extern "C" void onSuspendSignal(int) {
 }  // namespace
 
 void startConsole() {
-  for (const int signal : kStopSignals) {
-    // A signal the run was started to ignore (nohup's SIGHUP) stays ignored; Ctrl-C is
-    // the break whatever the start.
-    struct sigaction before {};
-    if (signal != SIGINT && ::sigaction(signal, nullptr, &before) == 0 &&
-        before.sa_handler == SIG_IGN) {
-      continue;
-    }
-    install(signal, onStopSignal, 0, true);
-  }
-  // A file size limit makes write report "disk full" instead of killing the process.
-  ::signal(SIGXFSZ, SIG_IGN);
+  installStopHandlers();  // again, for a harness that ran the program before
   if (!::isatty(STDIN_FILENO)) return;
-  for (const int signal : kEndingSignals) install(signal, onEndingSignal, SA_RESETHAND);
   install(SIGTSTP, onSuspendSignal, 0);
   std::atexit(restoreTerminal);
   keysFromTerminal = enterRunMode();

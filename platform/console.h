@@ -48,6 +48,11 @@ bool inputIsTerminal();
 using ExitHook = void (*)();
 void setExitHook(ExitHook hook);
 
+// Sets the handlers of the stop signals and of the fault signals (console.cpp tells which);
+// startConsole calls it, and a native program's start (earlystart.cpp) before anything
+// else of the process runs.
+void installStopHandlers();
+
 // For a harness that runs a program's main many times in one process (the fuzz targets):
 // the end of a run calls the exit hook, then the trap, which must not return (it throws
 // back into the harness), instead of ending the process.

@@ -174,4 +174,14 @@ Fault osClose(FileHandle handle) {
   return Fault::none;
 }
 
+std::string osCurrentFolder() {
+  std::string path(256, '\0');
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    path.resize(path.size() * 2);
+  }
+  path.resize(path.find('\0'));
+  return path;
+}
+
 }  // namespace platform

@@ -30,6 +30,9 @@ std::size_t osReserve(FileHandle handle, std::uint64_t offset, std::size_t size)
 // Gives back the reserved space beyond the bytes written so far.
 void osTrimReserve(FileHandle handle);
 
+// The path of the current folder, of any length; empty when the system cannot give it.
+std::string osCurrentFolder();
+
 // The one table from errno to the system's fault codes; an errno it does not list is
 // generalFailure.
 Fault faultForErrno(int err);

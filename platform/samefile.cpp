@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+#include "platform/osfile.h"
 
 namespace platform {
 
@@ -35,14 +37,38 @@ std::string baseOf(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// The plain absolute form of a folder's name, by its name alone: from the current folder
+// when it is relative, with empty parts and "." left out and each ".." taking away the
+// part before it.
+std::string absoluteFolder(const std::string& folder) {
+  std::string path = folder;
+  if (path.empty() || path.front() != '/') {
+    const std::string here = osCurrentFolder();
+    if (here.empty()) return folder;
+    path = here + "/" + path;
+  }
+  std::vector<std::string> parts;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    const std::string part = path.substr(start, slash - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = slash + 1;
+  }
+  std::string normal;
+  for (const std::string& part : parts) normal += "/" + part;
+  return normal.empty() ? "/" : normal;
+}
+
 // The folder without links and dots: the system's resolution, or (a folder that is not
 // there) the plain absolute form of its name.
 std::string resolvedFolder(const std::string& folder) {
   const std::unique_ptr<char, decltype(&free)> real(realpath(folder.c_str(), nullptr), &free);
   if (real) return real.get();
-  std::error_code failed;
-  const std::filesystem::path absolute = std::filesystem::absolute(folder, failed);
-  return failed ? folder : absolute.lexically_normal().string();
+  return absoluteFolder(folder);
 }
 
 Place placeOf(const std::string& name) {

@@ -251,7 +251,7 @@ Damping dampingOf(py::handle damping) {
   const double asWritten = std::strtod(token.c_str(), &end);
   const bool plain =
       !token.empty() && end == token.c_str() + token.size() && std::isfinite(asWritten);
-  return Damping{*value, study::numberText(plain ? asWritten : study::exactDouble(*value))};
+  return Damping{*value, study::numberText(plain ? asWritten : value->toDouble())};
 }
 
 const simulation::Stepper& ruleOf(const std::string& name) {

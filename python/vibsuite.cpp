@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +23,9 @@
 #include "numtext/plainwords.h"
 #include "numtext/runstop.h"
 #include "sim/driver.h"
+#include "sim/exactmodel.h"
 #include "sim/model.h"
+#include "sim/modes.h"
 #include "sim/steppers.h"
 #include "study/numbertext.h"
 #include "suitecall.h"
@@ -38,7 +41,6 @@ using numtext::Real6;
 using simulation::SimConstants;
 using simulation::SimInput;
 using simulation::SimState;
-using study::exactDouble;
 using vibpy::BadArgument;
 using vibpy::callSuite;
 using vibpy::SuiteFault;
@@ -67,11 +69,11 @@ py::object tableOf(const std::vector<double>& t, const std::vector<double>& y1,
 py::object tableOfRows(const std::vector<SimState>& rows) {
   std::vector<double> t, y1, y2, V1, V2;
   for (const SimState& r : rows) {
-    t.push_back(exactDouble(r.t));
-    y1.push_back(exactDouble(r.y1));
-    y2.push_back(exactDouble(r.y2));
-    V1.push_back(exactDouble(r.V1));
-    V2.push_back(exactDouble(r.V2));
+    t.push_back(r.t.toDouble());
+    y1.push_back(r.y1.toDouble());
+    y2.push_back(r.y2.toDouble());
+    V1.push_back(r.V1.toDouble());
+    V2.push_back(r.V2.toDouble());
   }
   return tableOf(t, y1, y2, V1, V2);
 }
@@ -111,7 +113,7 @@ py::dict model(const py::object& dan, const py::object& damping, const py::objec
   const SimInput& in = m.input;
   const SimConstants& sim = m.sim;
   py::dict d;
-  const auto put = [&](const char* name, Real6 x) { d[name] = exactDouble(x); };
+  const auto put = [&](const char* name, Real6 x) { d[name] = x.toDouble(); };
   put("m1", in.m1);
   put("m2", in.m2);
   put("d1", in.d1);
@@ -214,8 +216,8 @@ py::object exact(const py::object& dan, const py::object& damping, const py::obj
     Motion out;
     // At the table's own times unless times are given; the grid is the run's step.
     out.times = given ? *given : vibcompare::tableTimes(m.sim, m.input.n >= 1 ? m.input.n : 0);
-    out.states = vibcompare::exactMotion(vibcompare::modelOf(m.sim, m.input), out.times,
-                                         exactDouble(m.sim.h));
+    out.states =
+        vibcompare::exactMotion(vibcompare::modelOf(m.sim, m.input), out.times, m.sim.h.toDouble());
     return out;
   });
   std::vector<double> y1, y2, V1, V2;
@@ -295,7 +297,7 @@ CountDone compareAtCount(const vibcompare::Settings& settings, const SimInput& i
     if (known) continue;
     FactorMotion m{&asked, simulation::deriveConstants(atCount, asked.factor), {}, {}};
     m.states =
-        vibcompare::exactMotion(vibcompare::modelOf(m.sim, atCount), c.times, exactDouble(m.sim.h));
+        vibcompare::exactMotion(vibcompare::modelOf(m.sim, atCount), c.times, m.sim.h.toDouble());
     const std::array<double, 4> peak = vibcompare::peaksOf(m.states);
     const double largest = *std::max_element(peak.begin(), peak.end());
     for (std::size_t q = 0; q < 4; ++q) {
@@ -411,8 +413,8 @@ py::object compare(const py::object& dan, const py::object& runs, const py::obje
       addRows(r.asked->text, std::string(r.asked->rule->name), r.asked->dampingText, c,
               r.rows.size(), [&](std::size_t i) {
                 const SimState& x = r.rows[i];
-                return vibcompare::State{exactDouble(x.y1), exactDouble(x.y2), exactDouble(x.V1),
-                                         exactDouble(x.V2)};
+                return vibcompare::State{x.y1.toDouble(), x.y2.toDouble(), x.V1.toDouble(),
+                                         x.V2.toDouble()};
               });
     }
     for (const FactorMotion& m : c.motions) {
@@ -475,6 +477,148 @@ py::object compare(const py::object& dan, const py::object& runs, const py::obje
                                   pandas.attr("DataFrame")(ordered));
 }
 
+// --- vibmodes' numbers --------------------------------------------------------------------
+
+// The model in double of dan for each damping factor, as vibmodes takes it.
+struct ModesRun {
+  SimInput input;
+  std::vector<SimConstants> sims;
+  std::vector<simulation::Model> models;
+};
+
+ModesRun modesRunOf(const vibpy::DanSource& source, const std::vector<vibpy::Damping>& dampings) {
+  const vibpy::DanFile file(source);
+  ModesRun r;
+  r.input = vibpy::readDan(file, source);
+  for (const vibpy::Damping& d : dampings) {
+    r.sims.push_back(simulation::deriveConstants(r.input, d.factor));
+    r.models.push_back(simulation::modelOf(r.sims.back(), r.input));
+  }
+  return r;
+}
+
+// One damping factor, or a sequence of them.
+std::vector<vibpy::Damping> dampingsOf(const py::object& damping) {
+  std::vector<vibpy::Damping> dampings;
+  if (py::isinstance<py::str>(damping) || !py::isinstance<py::iterable>(damping)) {
+    dampings.push_back(vibpy::dampingOf(damping));
+  } else {
+    for (py::handle d : py::iterable(damping)) dampings.push_back(vibpy::dampingOf(d));
+  }
+  if (dampings.empty()) throw BadArgument{"damping is empty: give a positive number"};
+  return dampings;
+}
+
+py::dict modes(const py::object& dan, const py::object& damping) {
+  const vibpy::DanSource source = vibpy::danSourceOf(dan);
+  const vibpy::Damping factor = vibpy::dampingOf(damping);
+  const ModesRun r = callSuite([&] { return modesRunOf(source, {factor}); });
+  const simulation::Model& m = r.models.front();
+  py::list undamped;
+  for (const vibmodes::UndampedMode& mode : vibmodes::undampedModes(m)) {
+    py::dict d;
+    d["omega"] = mode.omega;
+    d["hertz"] = mode.hertz;
+    d["period"] = mode.period;
+    d["shape"] = mode.shape;
+    undamped.append(d);
+  }
+  py::list damped;
+  for (const vibmodes::DampedMode& mode : vibmodes::dampedModes(m)) {
+    py::dict d;
+    d["underdamped"] = mode.underdamped;
+    d["eigenvalues"] = py::make_tuple(mode.lambda[0], mode.lambda[1]);
+    d["natural_omega"] = mode.naturalOmega;
+    d["damped_omega"] = mode.dampedOmega;
+    d["zeta"] = mode.zeta;
+    damped.append(d);
+  }
+  const std::array<vibmodes::Complex, 4> lambda = vibmodes::eigenvalues(m);
+  // Each rule at dan's n: h |lambda| of the fastest mode, the spectral radius, the n from
+  // which on it is stable.
+  const double h = r.sims.front().h.toDouble();
+  py::dict rules;
+  for (const vibmodes::Rule rule : vibmodes::kRules) {
+    py::dict d;
+    d["h_lambda"] = h * std::abs(lambda[3]);
+    d["spectral_radius"] = vibmodes::spectralRadius(rule, m, h);
+    const std::optional<std::int32_t> from = vibmodes::smallestStableN(rule, m);
+    d["stable_from_n"] = from ? py::object(py::int_(*from)) : py::object(py::none());
+    rules[py::str(std::string(vibmodes::ruleName(rule)))] = d;
+  }
+  py::dict d;
+  d["damping"] = factor.text;
+  d["n"] = static_cast<int>(r.input.n);
+  d["h"] = h;
+  d["undamped"] = undamped;
+  d["eigenvalues"] =
+      py::array(py::cast(std::vector<vibmodes::Complex>(lambda.begin(), lambda.end())));
+  d["damped"] = damped;
+  d["rules"] = rules;
+  return d;
+}
+
+// vibmodes' frequencies by default: 2000 from 0 to 3 times the larger natural frequency,
+// with the natural frequencies and the force's omega among them in order.
+std::vector<double> defaultOmegas(const simulation::Model& m) {
+  const auto modes = vibmodes::undampedModes(m);
+  const double from = 0, to = 3 * modes[1].omega;
+  constexpr int kCount = 2000;
+  std::vector<double> omegas;
+  for (int k = 0; k < kCount; ++k) omegas.push_back(from + (to - from) * k / (kCount - 1));
+  for (const double extra : {modes[0].omega, modes[1].omega, m.omega}) {
+    if (extra < from || extra > to) continue;
+    const auto at = std::lower_bound(omegas.begin(), omegas.end(), extra);
+    if (at == omegas.end() || *at != extra) omegas.insert(at, extra);
+  }
+  return omegas;
+}
+
+py::object frequencyResponse(const py::object& dan, const py::object& damping,
+                             const py::object& omega, bool asFrame) {
+  const vibpy::DanSource source = vibpy::danSourceOf(dan);
+  const std::vector<vibpy::Damping> dampings = dampingsOf(damping);
+  std::optional<std::vector<double>> given;
+  if (!omega.is_none()) {
+    given.emplace();
+    for (py::handle w : py::iterable(omega)) {
+      const double value = py::float_(py::reinterpret_borrow<py::object>(w));
+      if (!std::isfinite(value) || value < 0) {
+        throw BadArgument{"omega holds " + vibpy::shownValue(w) +
+                          ": circular frequencies are 0 or above, in rad/s"};
+      }
+      given->push_back(value);
+    }
+  }
+  struct Columns {
+    std::vector<std::string> damping;
+    std::vector<double> omega, ampY1, phaseY1, ampY2, phaseY2;
+  };
+  const Columns c = callSuite([&] {
+    const ModesRun r = modesRunOf(source, dampings);
+    const std::vector<double> omegas = given ? *given : defaultOmegas(r.models.front());
+    Columns out;
+    for (std::size_t d = 0; d < dampings.size(); ++d) {
+      for (const double w : omegas) {
+        const vibmodes::Response response = vibmodes::frequencyResponse(r.models[d], w);
+        out.damping.push_back(dampings[d].text);
+        out.omega.push_back(w);
+        out.ampY1.push_back(response.y1.amplitude);
+        out.phaseY1.push_back(response.y1.phase);
+        out.ampY2.push_back(response.y2.amplitude);
+        out.phaseY2.push_back(response.y2.phase);
+      }
+      vibpy::checkInterrupt();
+    }
+    return out;
+  });
+  const py::dict columns =
+      columnsOf({"damping", "omega", "amp_y1", "phase_y1", "amp_y2", "phase_y2"}, {&c.damping}, {},
+                {&c.omega, &c.ampY1, &c.phaseY1, &c.ampY2, &c.phaseY2});
+  if (!asFrame) return columns;
+  return py::module_::import("pandas").attr("DataFrame")(columns);
+}
+
 // --- The fit ------------------------------------------------------------------------------
 
 py::dict fitOf(const py::object& t, const py::object& values, int degree) {
@@ -513,15 +657,15 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
     for (std::size_t i = 0; i < count; ++i) {
       tables->abscissa[i + 1] = ts[i];
       tables->ordinate[i + 1] = vs[i];
-      f.t.push_back(exactDouble(ts[i]));
-      f.v.push_back(exactDouble(vs[i]));
+      f.t.push_back(ts[i].toDouble());
+      f.v.push_back(vs[i].toDouble());
     }
     {
       const numtext::Explaining fitting(
           [&](numtext::Fault) { return fitview::suiteFitStopWords(degree); });
       f.suiteReals = fitview::suiteFit(*tables);
     }
-    for (const Real6 c : f.suiteReals) f.suite.push_back(exactDouble(c));
+    for (const Real6 c : f.suiteReals) f.suite.push_back(c.toDouble());
     f.reference = fitview::referenceFit(f.t, f.v, degree);
     for (const double x : f.t) {
       f.suiteFitted.push_back(fitview::polynomialAt(f.suite, x));
@@ -569,7 +713,7 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
 
 // --- Numbers ------------------------------------------------------------------------------
 
-double real6(const py::object& x) { return exactDouble(vibpy::realOf(x, "x")); }
+double real6(const py::object& x) { return vibpy::realOf(x, "x").toDouble(); }
 
 std::string text(const py::object& x, int width, int decimals) {
   if (width < 0 || width > 255) {
@@ -600,7 +744,8 @@ void raiseFault(const SuiteFault& f) {
 PYBIND11_MODULE(vibsuite, m) {
   m.doc() =
       "The two-mass vibration suite in Python: the simulations' runs, the exact motion,\n"
-      "vibcompare's comparison, fitview's fits and the suite's 6-byte reals, computed by the\n"
+      "vibcompare's comparison, vibmodes' modes and frequency response, fitview's fits and\n"
+      "the suite's 6-byte reals, computed by the\n"
       "same code as the programs, so every value equals theirs to the bit.\n\n"
       "Numbers given to the suite are taken as the programs read them from their files: a\n"
       "float that is a 6-byte real's value as it is, any other by its shortest decimal text\n"
@@ -708,6 +853,38 @@ unstable_step and unstable_t, NaN for a stable run), line for line as vibcompare
 them (seconds is the time the steps took). The options are taken and refused as
 vibcompare takes them (ValueError in its words). Ctrl-C (KeyboardInterrupt) is answered
 between runs.)");
+
+  m.def("modes", &modes, py::arg("dan"), py::arg("damping") = 2,
+        R"(modes(dan, damping=2) -> dict
+
+vibmodes' modes of the model (the constants as the runs hold them, each taken exactly):
+
+undamped: the two solutions of K v = w^2 M v, each a dict of omega (rad/s), hertz,
+  period (s) and shape (y2 / y1), by increasing omega.
+eigenvalues: the four eigenvalues lambda (1/s) of the damped first-order system, a numpy
+  complex array, by increasing |lambda|.
+damped: the two damped modes, each a dict of underdamped (bool), eigenvalues (the pair,
+  Im > 0 first, or the two real ones), natural_omega, damped_omega (rad/s) and zeta.
+rules: for each step rule of vibmodes at dan's n, a dict of h_lambda (h |lambda| of the
+  fastest mode), spectral_radius (stable when at most 1) and stable_from_n (the smallest
+  n from which the rule is stable, None when none up to 32767).
+Also damping (the factor's text), n and h (s).
+
+dan: as for model(). damping: the damping factor, a positive number.)");
+
+  m.def("frequency_response", &frequencyResponse, py::arg("dan"), py::arg("damping") = 2,
+        py::arg("omega") = py::none(), py::arg("as_frame") = false,
+        R"(frequency_response(dan, damping=2, omega=None, as_frame=False) -> dict
+
+vibmodes' frequency response, the columns of its --frf file: the steady motion per unit
+force e^(i omega t) on mass 1: damping (the factor's text), omega (rad/s), amp_y1, amp_y2
+(m/N) and phase_y1, phase_y2 (rad, -pi to pi, against the force), for each damping
+factor at each frequency.
+
+dan: as for model(). damping: a damping factor or a sequence of them (vibmodes'
+--damping). omega: the circular frequencies (rad/s, 0 or above); None takes vibmodes'
+own: 2000 from 0 to 3 times the larger natural frequency, with the natural frequencies
+and the force's omega among them. as_frame: a pandas DataFrame in place of the dict.)");
 
   m.def("fit", &fitOf, py::arg("t"), py::arg("values"), py::arg("degree") = 3,
         R"(fit(t, values, degree=3) -> dict

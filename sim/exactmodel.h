@@ -1,9 +1,9 @@
 // The model of a run in double: the constants the runs step with and their row 1, each
-// 6-byte value taken exactly (numtext/exactdouble.h). The exact motion (vibcompare) and
+// 6-byte value taken exactly (Real6::toDouble). The exact motion (vibcompare) and
 // the modes and the step rules' stability (vibmodes) are computed on it.
 #pragma once
 
-#include "numtext/exactdouble.h"
+#include "numtext/real6.h"
 #include "sim/model.h"
 
 namespace simulation {
@@ -15,11 +15,10 @@ struct Model {
 
 // The model of a run: its constants and its row 1, exactly.
 inline Model modelOf(const SimConstants& sim, const SimInput& input) {
-  using numtext::exactDouble;
-  return Model{exactDouble(sim.m1),    exactDouble(sim.m2),    exactDouble(sim.g),
-               exactDouble(sim.k1),    exactDouble(sim.k2),    exactDouble(sim.c),
-               exactDouble(sim.omega), exactDouble(sim.Tmax),  exactDouble(input.y10),
-               exactDouble(input.y20), exactDouble(input.V10), exactDouble(input.V20)};
+  return Model{sim.m1.toDouble(),    sim.m2.toDouble(),    sim.g.toDouble(),
+               sim.k1.toDouble(),    sim.k2.toDouble(),    sim.c.toDouble(),
+               sim.omega.toDouble(), sim.Tmax.toDouble(),  input.y10.toDouble(),
+               input.y20.toDouble(), input.V10.toDouble(), input.V20.toDouble()};
 }
 
 }  // namespace simulation

@@ -164,7 +164,7 @@ inline std::optional<UnstableStep> unstableStep(const Stepper& rule, std::int32_
   const std::optional<vibmodes::Rule> modesRule = vibmodes::ruleNamed(rule.name);
   if (!modesRule) return std::nullopt;
   const Model model = modelOf(sim, input);
-  const double radius = vibmodes::spectralRadius(*modesRule, model, numtext::exactDouble(sim.h));
+  const double radius = vibmodes::spectralRadius(*modesRule, model, sim.h.toDouble());
   if (!(radius > 1)) return std::nullopt;
   const std::optional<std::int32_t> from = vibmodes::smallestStableN(*modesRule, model);
   std::string title(rule.title);

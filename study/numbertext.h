@@ -1,12 +1,11 @@
 // Numbers in the study files: the shortest decimal text that reads back as the same
 // double ("0.1", "2", "1.7", "-3.0517578125e-05"), as std::to_chars writes it. A 6-byte
 // real (40 significant bits, exponents within a double's) is exactly a double, so the
-// text of exactDouble(x) reads back as the real's own value.
+// text of x.toDouble() reads back as the real's own value.
 #pragma once
 
 #include <string>
 
-#include "numtext/exactdouble.h"
 #include "numtext/real6.h"
 
 namespace study {
@@ -16,8 +15,5 @@ std::string numberText(double x);
 // The same text without std::to_chars (which the WebAssembly toolchain's library lacks for
 // double), from fmt's shortest digits; numberText there.
 std::string portableNumberText(double x);
-
-// The value of a 6-byte real, exactly.
-using numtext::exactDouble;
 
 }  // namespace study

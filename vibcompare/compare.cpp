@@ -14,7 +14,6 @@ namespace vibcompare {
 
 using numtext::Fault;
 using numtext::Real6;
-using study::exactDouble;
 
 namespace {
 
@@ -26,7 +25,7 @@ using simulation::Stepper;
 // else off for every time from 0 on.
 SimConstants forceOfStep(const SimState& r, const SimConstants& sim) {
   SimConstants step = sim;
-  const bool on = exactDouble(r.t) + exactDouble(sim.h) / 2 < exactDouble(sim.halfTmax);
+  const bool on = r.t.toDouble() + sim.h.toDouble() / 2 < sim.halfTmax.toDouble();
   step.halfTmax = on ? Real6::fromParts(false, 255, Real6::kSignificandMask) : Real6();
   return step;
 }
@@ -45,8 +44,8 @@ constexpr std::array<Stepper, sizeof...(k)> perStepTable(std::index_sequence<k..
 constexpr auto kPerStep = perStepTable(std::make_index_sequence<std::size(kSteppers)>());
 
 bool beyond(const SimState& r, const std::array<double, 4>& limit) {
-  const std::array<double, 4> v = {exactDouble(r.y1), exactDouble(r.y2), exactDouble(r.V1),
-                                   exactDouble(r.V2)};
+  const std::array<double, 4> v = {r.y1.toDouble(), r.y2.toDouble(), r.V1.toDouble(),
+                                   r.V2.toDouble()};
   for (std::size_t q = 0; q < 4; ++q) {
     if (!(std::abs(v[q]) <= limit[q])) return true;
   }
@@ -89,7 +88,7 @@ Table runTable(const Rule& rule, const SimConstants& sim, const SimInput& input,
   // Row i, made by step i - 1 from row i - 1: kept, or the end of a run that blew up.
   const auto onRow = [&](std::int32_t i, const SimState& row) {
     if (i >= 2 && beyond(row, limit)) {
-      table.blowup = Blowup{i - 1, exactDouble(rows.back().t), false};
+      table.blowup = Blowup{i - 1, rows.back().t.toDouble(), false};
       return false;
     }
     rows.push_back(row);
@@ -100,7 +99,7 @@ Table runTable(const Rule& rule, const SimConstants& sim, const SimInput& input,
   numtext::SourcePlace where;
   if (!numtext::catchingFault(Fault::overflow, steps, where)) {
     // In the step from the last row kept (row 1 when none was handed on yet).
-    const double t = rows.empty() ? 0 : exactDouble(rows.back().t + sim.h);
+    const double t = rows.empty() ? 0 : (rows.back().t + sim.h).toDouble();
     table.blowup = Blowup{static_cast<std::int32_t>(rows.size()) + 1, t, true};
   }
   table.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -112,7 +111,7 @@ std::vector<double> tableTimes(const SimConstants& sim, std::int32_t n) {
   times.reserve(static_cast<std::size_t>(n) + 1);
   Real6 t;
   for (std::int32_t i = 1; i <= n + 1; ++i) {
-    times.push_back(exactDouble(t));
+    times.push_back(t.toDouble());
     t = t + sim.h;
   }
   return times;
@@ -126,8 +125,8 @@ Errors errorsOf(const std::vector<SimState>& rows, const std::vector<State>& exa
   for (std::size_t i = 0; i < count; ++i) {
     const SimState& r = rows[i];
     const State& x = exact[i];
-    const std::array<double, 4> run = {exactDouble(r.y1), exactDouble(r.y2), exactDouble(r.V1),
-                                       exactDouble(r.V2)};
+    const std::array<double, 4> run = {r.y1.toDouble(), r.y2.toDouble(), r.V1.toDouble(),
+                                       r.V2.toDouble()};
     const std::array<double, 4> truth = {x.y1, x.y2, x.V1, x.V2};
     for (std::size_t q = 0; q < 4; ++q) {
       const double error = std::abs(run[q] - truth[q]);
@@ -161,12 +160,12 @@ std::vector<Energy> runEnergy(const std::vector<SimState>& rows, const Model& mo
   };
   Energy sum{0, 0, 0};
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const State s = {exactDouble(rows[i].y1), exactDouble(rows[i].y2), exactDouble(rows[i].V1),
-                     exactDouble(rows[i].V2)};
+    const State s = {rows[i].y1.toDouble(), rows[i].y2.toDouble(), rows[i].V1.toDouble(),
+                     rows[i].V2.toDouble()};
     if (i > 0) {
       const SimState& a = rows[i - 1];
-      const double t0 = exactDouble(a.t), t1 = exactDouble(rows[i].t), d = t1 - t0;
-      const double V10 = exactDouble(a.V1), V20 = exactDouble(a.V2);
+      const double t0 = a.t.toDouble(), t1 = rows[i].t.toDouble(), d = t1 - t0;
+      const double V10 = a.V1.toDouble(), V20 = a.V2.toDouble();
       const bool stepOn = t0 + d / 2 < half;
       const bool on0 = pulse == Pulse::steps ? stepOn : t0 < half;
       const bool on1 = pulse == Pulse::steps ? stepOn : t1 < half;

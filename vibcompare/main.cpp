@@ -62,7 +62,6 @@ using simulation::SimConstants;
 using simulation::SimInput;
 using simulation::SimState;
 using study::CsvFile;
-using study::exactDouble;
 using study::numberText;
 using vibcompare::Comparison;
 using vibcompare::Energy;
@@ -221,8 +220,7 @@ std::vector<State> statesOf(const std::vector<SimState>& rows) {
   std::vector<State> states;
   states.reserve(rows.size());
   for (const SimState& r : rows) {
-    states.push_back(
-        State{exactDouble(r.y1), exactDouble(r.y2), exactDouble(r.V1), exactDouble(r.V2)});
+    states.push_back(State{r.y1.toDouble(), r.y2.toDouble(), r.V1.toDouble(), r.V2.toDouble()});
   }
   return states;
 }
@@ -238,7 +236,7 @@ std::vector<FactorMotion> exactMotions(const Settings& settings, const SimInput&
     if (known) continue;
     FactorMotion m{&asked, deriveConstants(atCount, asked.factor), {}, {}, {}, {}};
     m.model = vibcompare::modelOf(m.sim, atCount);
-    m.states = vibcompare::exactMotion(m.model, times, exactDouble(m.sim.h));
+    m.states = vibcompare::exactMotion(m.model, times, m.sim.h.toDouble());
     if (energies) m.energy = vibcompare::exactEnergy(m.model, times, m.states);
     const std::array<double, 4> peak = vibcompare::peaksOf(m.states);
     const double largest = *std::max_element(peak.begin(), peak.end());
@@ -351,8 +349,8 @@ Comparison compare(const Settings& settings, const SimInput& input) {
   if (files.rows) files.rows->finish();
   if (files.energy) files.energy->finish();
   const SimConstants& any = c.constants.begin()->second;
-  c.halfTmax = exactDouble(any.halfTmax);
-  c.forceAtSwitch = std::sin(exactDouble(any.omega) * c.halfTmax);
+  c.halfTmax = any.halfTmax.toDouble();
+  c.forceAtSwitch = std::sin(any.omega.toDouble() * c.halfTmax);
   return c;
 }
 
@@ -367,7 +365,7 @@ bool meetsTarget(const Settings& settings, const SimInput& input, const RunSpec&
   const SimConstants sim = deriveConstants(atCount, asked.factor);
   const std::vector<double> times = vibcompare::tableTimes(sim, n);
   const Model model = vibcompare::modelOf(sim, atCount);
-  const std::vector<State> exact = vibcompare::exactMotion(model, times, exactDouble(sim.h));
+  const std::vector<State> exact = vibcompare::exactMotion(model, times, sim.h.toDouble());
   std::array<double, 4> limit = vibcompare::peaksOf(exact);
   for (double& l : limit) l *= 1e6;
   const vibcompare::Table table =

@@ -14,7 +14,6 @@ namespace vibcompare {
 namespace {
 
 using numtext::Real6;
-using study::exactDouble;
 using study::numberText;
 
 constexpr std::array<const char*, 4> kColumns = {"y1", "y2", "V1", "V2"};
@@ -42,7 +41,7 @@ std::size_t runWidth(const Settings& settings) {
 }
 
 std::string value(Real6 x, std::string_view unit) {
-  return numberText(exactDouble(x)) + " " + std::string(unit);
+  return numberText(x.toDouble()) + " " + std::string(unit);
 }
 
 void constantsSection(std::string& out, std::string_view program, const Settings& settings,

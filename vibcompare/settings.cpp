@@ -19,7 +19,6 @@ using numtext::convertRealToken;
 using numtext::Fault;
 using numtext::quotedText;
 using numtext::Real6;
-using study::exactDouble;
 using study::numberText;
 
 constexpr Fault kBadOption = Fault::badNumber;
@@ -78,7 +77,7 @@ std::string dampingText(std::string_view token, Real6 factor) {
   if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value)) {
     return numberText(value);
   }
-  return numberText(exactDouble(factor));
+  return numberText(factor.toDouble());
 }
 
 RunSpec runSpec(Reader& reader, std::string_view text) {
@@ -136,7 +135,7 @@ void setTarget(Reader& reader, std::string_view value) {
   if (!percent || !(*percent > Real6())) {
     reader.refuse(kBadOption, "--target " + quotedText(value) + ": give a percentage above 0");
   }
-  reader.settings.targetPercent = exactDouble(*percent);
+  reader.settings.targetPercent = percent->toDouble();
 }
 
 // One option with its value.

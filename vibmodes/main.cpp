@@ -30,10 +30,10 @@
 #include "sim/daninput.h"
 #include "sim/exactmodel.h"
 #include "sim/model.h"
+#include "sim/modes.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
 #include "study/numbertext.h"
-#include "sim/modes.h"
 
 namespace {
 
@@ -65,7 +65,6 @@ using simulation::readInput;
 using simulation::SimConstants;
 using simulation::SimInput;
 using study::CsvFile;
-using study::exactDouble;
 using study::FigureFormat;
 using study::numberText;
 using vibmodes::Complex;
@@ -169,7 +168,7 @@ std::string dampingText(std::string_view token, Real6 factor) {
   if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value)) {
     return numberText(value);
   }
-  return numberText(exactDouble(factor));
+  return numberText(factor.toDouble());
 }
 
 void addDampings(std::string_view list, std::vector<Damping>& dampings) {
@@ -351,7 +350,7 @@ void reportDamped(std::string& out, const Settings& settings, const Study& study
           "the first-order system, zeta = -Re(lambda) / |lambda|:");
   for (std::size_t d = 0; d < settings.dampings.size(); ++d) {
     addLine(out, "damping x" + settings.dampings[d].text +
-                     " (c = " + numberText(exactDouble(study.sims[d].c)) + " N s/m):");
+                     " (c = " + numberText(study.sims[d].c.toDouble()) + " N s/m):");
     addLine(out, "  " + padded("mode", 6) + padded("eigenvalues (1/s)", 48) +
                      padded("damped omega (rad/s)", 24) + padded("zeta", 24) + "kind");
     const auto modes = vibmodes::dampedModes(study.models[d]);
@@ -409,7 +408,7 @@ std::string growthWords(Rule rule, const Model& m, double h) {
 void reportSteps(std::string& out, const Settings& settings, const Study& study) {
   const Model& m = study.models.front();
   const std::int32_t n = study.input.n;
-  const double h = exactDouble(study.sims.front().h);
+  const double h = study.sims.front().h.toDouble();
   const double shortest = vibmodes::undampedModes(m)[1].period;
   addLine(out, "the step at n = " + std::to_string(n) + ": h = Tmax / n = " + numberText(h) +
                    " s, h / shortest period (" + numberText(shortest) +

@@ -1,4 +1,4 @@
-// The pieces of fitview's two fits: the exact double of a 6-byte real, the reference fit
+// The pieces of fitview's two fits: the reference fit
 // on data of a known polynomial, the quality figures and the condition number on cases
 // worked by hand.
 #include "fitview/fitquality.h"
@@ -14,39 +14,7 @@
 
 namespace {
 
-using fitview::exactValue;
 using numtext::Real6;
-
-struct ExactCase {
-  const char* token;
-  double value;  // the Real6 nearest the token, worked out apart from the Real6 code
-};
-
-void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.token; }
-
-class ExactValueTest : public testing::TestWithParam<ExactCase> {};
-
-TEST_P(ExactValueTest, IsTheRealItself) {
-  const Real6 x = numtext::convertRealToken(GetParam().token).value();
-  EXPECT_EQ(exactValue(x), GetParam().value);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, ExactValueTest,
-    testing::Values(ExactCase{"0", 0.0}, ExactCase{"1", 1.0}, ExactCase{"-2.5", -2.5},
-                    // 0.1 to 40 bits: 0.1 x 2^43 = 879609302220.8 rounds to 879609302221.
-                    ExactCase{"0.1", 879609302221.0 / 8796093022208.0},
-                    ExactCase{"-0.1", -879609302221.0 / 8796093022208.0}),
-    [](const testing::TestParamInfo<ExactCase>& info) {
-      return "case" + std::to_string(info.index);
-    });
-
-TEST(ExactValue, TheLargestAndTheSmallest) {
-  // (2 - 2^-39) x 2^126 and 2^-128.
-  EXPECT_EQ(exactValue(Real6::fromParts(false, 255, Real6::kSignificandMask)),
-            std::ldexp(2.0 - std::ldexp(1.0, -39), 126));
-  EXPECT_EQ(exactValue(Real6::fromParts(true, 1, Real6::kHiddenBit)), -std::ldexp(1.0, -128));
-}
 
 // Points of a known polynomial: the reference fit gives it back, in t, also at degree 15
 // and on an interval far from 0, where the powers of t alone would be hopeless in double.

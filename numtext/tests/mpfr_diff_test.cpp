@@ -155,6 +155,67 @@ TEST(AgainstMpfr, AddUnlikeSignsFollowTheAddRule) {
   }
 }
 
+// The add rule with MPFR: step 1 for a zero operand and step 2 for k >= 41, else the
+// smaller operand cut to the 48-bit grid of the larger, the exact sum at 200 bits, zero when
+// below the smallest magnitude, else rounded to nearest, ties away.
+Expected addRule(Real6 x, Real6 y) {
+  if (x.isZero()) return {y};
+  if (y.isZero()) return {x};
+  const Real6 larger = x.exponent() > y.exponent() ? x : y;
+  const Real6 smaller = x.exponent() > y.exponent() ? y : x;
+  if (larger.exponent() - smaller.exponent() >= 41) return {larger};
+  Number a(40), b(40), cut(40), sum(200), result(40);
+  const long grid = static_cast<long>(larger.exponent()) - 129 - 47;
+  b.set(smaller);
+  mpfr_mul_2si(cut.get(), b.get(), -grid, MPFR_RNDN);
+  mpfr_trunc(cut.get(), cut.get());
+  mpfr_mul_2si(cut.get(), cut.get(), grid, MPFR_RNDN);
+  a.set(larger);
+  mpfr_add(sum.get(), a.get(), cut.get(), MPFR_RNDN);  // exact at 200 bits
+  if (mpfr_zero_p(sum.get()) || mpfr_get_exp(sum.get()) - 1 < -128) return {};
+  mpfr_round_nearest_away_begin(result.get());
+  mpfr_round_nearest_away_end(result.get(), mpfr_set(result.get(), sum.get(), MPFR_RNDN));
+  return result.toReal6();
+}
+
+// Every pair of exponents, 0 (zero) to 255, with significands at the ends of their range
+// and between, in all four pairs of signs: add, multiply and divide each against MPFR.
+// The long run takes five significands, the default run three.
+TEST(AgainstMpfr, EveryExponentPair) {
+  std::vector<std::uint64_t> significands = {Real6::kHiddenBit, Real6::kSignificandMask,
+                                             Real6::kHiddenBit | 0x5A5A5A5A5A};
+  if (caseCount(0) > 0) {
+    significands.push_back(Real6::kHiddenBit | 1);
+    significands.push_back(Real6::kHiddenBit * 3 / 2);
+  }
+  auto real = [](bool negative, int e, std::uint64_t m) {
+    return e == 0 ? Real6() : Real6::fromParts(negative, e, m);
+  };
+  long failures = 0;
+  for (int ea = 0; ea <= 255 && failures < 10; ++ea) {
+    for (int eb = 0; eb <= 255; ++eb) {
+      for (const std::uint64_t ma : significands) {
+        for (const std::uint64_t mb : significands) {
+          for (int signs = 0; signs < 4; ++signs) {
+            const Real6 x = real(signs & 1, ea, ma), y = real(signs & 2, eb, mb);
+            if (!y.isZero()) checkCase("multiply", multiply, mpfr_mul, x, y, failures);
+            if (!y.isZero()) checkCase("divide", divide, mpfr_div, x, y, failures);
+            Fault fault = Fault::none;
+            const Real6 got = add(x, y, fault);
+            const Expected expected = addRule(x, y);
+            if ((fault == Fault::overflow) != expected.overflow || got != expected.value) {
+              ++failures;
+              ADD_FAILURE() << "add " << describe(x) << " , " << describe(y) << ": got "
+                            << describe(got) << ", expected " << describe(expected.value)
+                            << (expected.overflow ? " (overflow)" : "");
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(AgainstMpfr, SquareRoot) {
   RandomReals random(77);
   Number a, result;

@@ -56,6 +56,25 @@ TEST(Real6Layout, NegationAndAbsNeverMakeNegativeZero) {
   EXPECT_EQ(subtract(r("1.5"), r("1.5"), f).toBytes(), (Bytes{0, 0, 0, 0, 0, 0}));
 }
 
+// Every Real6 is exactly a double; the table's doubles are worked out apart from the code.
+TEST(Real6Layout, ToDoubleIsTheValueItself) {
+  const struct {
+    Real6 value;
+    double exact;
+  } cases[] = {
+      {Real6(), 0.0},
+      {r("1"), 1.0},
+      {r("-2.5"), -2.5},
+      {r("9.8"), 0x1.399999999ap+3},  // 84 CD CC CC CC 1C
+      // 0.1 to 40 bits: 0.1 x 2^43 = 879609302220.8 rounds to 879609302221.
+      {r("0.1"), 879609302221.0 / 8796093022208.0},
+      {r("-0.1"), -879609302221.0 / 8796093022208.0},
+      {Real6::fromParts(false, 1, Real6::kHiddenBit), 0x1p-128},  // the smallest
+      {Real6::fromParts(true, 255, Real6::kSignificandMask), -(0x1p40 - 1) * 0x1p87},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.value.toDouble(), c.exact) << c.exact;
+}
+
 TEST(Real6Arithmetic, IntegersConvertExactly) {
   for (std::int32_t n : {0, 1, -1, 10, 1000000, 2147483647, -2147483647 - 1}) {
     EXPECT_EQ(formatReal(Real6::fromInteger(n), 0, 0), std::to_string(n));

@@ -124,5 +124,33 @@ TEST(BlockWriter, OneFileTooManyIsRefusedBeforeItIsMade) {
   startBlocks(again, kNoHandle);
 }
 
+// Blocks held in the reserve go out once the first of them has waited 50 ms, at the next
+// block: a run killed outright loses no more than that.
+TEST(BlockWriter, HeldBlocksGoOutAfter50Milliseconds) {
+  Scratch scratch;
+  const int place = takeBlockPlace();
+  ASSERT_GE(place, 0);
+  FileHandle handle = kNoHandle;
+  ASSERT_EQ(osCreate(scratch.file(), handle), Fault::none);
+  startBlocks(place, handle);
+  const auto pass = [&](int k) {
+    const std::string text = block(k);
+    ASSERT_EQ(passBlock(place, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+              Fault::none);
+  };
+  pass(0);
+  pass(1);
+  std::string expected = block(0) + block(1);
+  if (contents(scratch.file()).empty()) {  // held: this file system reserves space
+    ::usleep(70 * 1000);
+    pass(2);
+    EXPECT_EQ(contents(scratch.file()), expected);  // the two before it, not the third
+    expected += block(2);
+  }
+  EXPECT_EQ(endBlocks(place), Fault::none);
+  EXPECT_EQ(contents(scratch.file()), expected);
+  osClose(handle);
+}
+
 }  // namespace
 }  // namespace platform

@@ -380,7 +380,7 @@ TEST(Stability, SimulationStepsGrowOrStayBounded) {
       for (int at : {*n - 1, *n}) {
         atN.n = static_cast<std::int16_t>(at);
         const SimConstants sim = simulation::deriveConstants(atN, factor);
-        const double radius = vibmodes::spectralRadius(modesRule, model, study::exactDouble(sim.h));
+        const double radius = vibmodes::spectralRadius(modesRule, model, sim.h.toDouble());
         const long steps = stepsToShow(radius);
         SimState row{sim.Tmax, token(1e-3), token(-2e-3), token(0.1), token(0.05)};
         double first = 0, second = 0;
@@ -389,7 +389,7 @@ TEST(Stability, SimulationStepsGrowOrStayBounded) {
           row = SimState{row.t, next.y1, next.y2, next.V1, next.V2};
           double size = 0;
           for (Real6 v : {row.y1, row.y2, row.V1, row.V2})
-            size = std::max(size, std::abs(study::exactDouble(v)));
+            size = std::max(size, std::abs(v.toDouble()));
           (s < steps / 2 ? first : second) = std::max(s < steps / 2 ? first : second, size);
         }
         if (at < *n && std::pow(radius, steps / 2.0) > 8) {

@@ -78,29 +78,12 @@ TEST(NumberText, ThePortableFormIsToChars) {
   }
 }
 
-TEST(NumberText, ExactDoubleOfSixByteReals) {
-  using numtext::Real6;
-  using numtext::operator""_r;
-  const struct {
-    Real6 value;
-    double exact;
-  } cases[] = {
-      {Real6(), 0.0},
-      {1_r, 1.0},
-      {-2.5_r, -2.5},
-      {9.8_r, 0x1.399999999ap+3},                                              // 84 CD CC CC CC 1C
-      {Real6::fromParts(false, 1, Real6::kHiddenBit), std::ldexp(1.0, -128)},  // the smallest
-      {Real6::fromParts(true, 255, Real6::kSignificandMask), -std::ldexp(0x1p40 - 1, 87)},
-  };
-  for (const auto& c : cases) EXPECT_EQ(study::exactDouble(c.value), c.exact) << c.exact;
-}
-
 TEST(NumberText, SixByteRealsAreTheirOwnValue) {
   // 40 significant bits fit a double: the text of the double is the real's value exactly.
   using numtext::Real6;
   Real6 x = Real6::fromInteger(1) / Real6::fromInteger(3);
   for (int i = 0; i < 200; ++i) {
-    const double d = study::exactDouble(x);
+    const double d = x.toDouble();
     EXPECT_EQ(readBack(numberText(d)), d);
     x = x * Real6::fromInteger(7) / Real6::fromInteger(5);
   }

@@ -1,4 +1,5 @@
-// Runs stopped from outside: SIGINT, SIGTERM and SIGHUP sent at random moments to whole
+// Runs stopped from outside: SIGINT, SIGTERM, SIGHUP and the other signals that end a
+// process (SIGUSR1, SIGALRM, SIGXCPU, a real-time signal) sent at random moments to whole
 // runs, against the result of the same run left to finish. A stop writes every byte once
 // (the file is a prefix of the whole result), keeps every block held for the file and
 // every completed statement (the file ends at a line end or at a 128-byte block), gives
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -49,7 +52,12 @@ pid_t start(const std::string& program, const fs::path& dir,
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(97);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGALRM, SIGXCPU}) {
+      ::signal(signal, SIG_DFL);
+    }
+    ::signal(SIGRTMIN, SIG_DFL);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     const int in = ::open(input, O_RDONLY);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(in, 0);
@@ -89,6 +97,10 @@ const StopCase kStopCases[] = {
     {"SIGINT", SIGINT, 255},
     {"SIGTERM", SIGTERM, std::nullopt},
     {"SIGHUP", SIGHUP, std::nullopt},
+    {"SIGUSR1", SIGUSR1, std::nullopt},
+    {"SIGALRM", SIGALRM, std::nullopt},
+    {"SIGXCPU", SIGXCPU, std::nullopt},
+    {"SIGRTMIN", SIGRTMIN, std::nullopt},
 };
 
 // Whether a run ended as the stop of `c` does.
@@ -280,6 +292,67 @@ TEST_P(StopTest, APictureStoppedAtRandomLeavesNoTemporary) {
     EXPECT_TRUE(got == (finished(status) ? picture : "earlier") || got == picture) << where;
   }
 }
+
+// A run killed outright (SIGKILL), or ended by a signal of a fault of its own (which only
+// removes the temporaries and takes its default action): the picture's name holds the
+// earlier picture or the whole new one, and nothing else is left in the folder.
+class KillTest : public testing::TestWithParam<StopCase> {};
+
+TEST_P(KillTest, APictureKilledAtRandomLeavesNothingBehind) {
+  const StopCase& c = GetParam();
+  ScratchDir whole;
+  for (const char* name : {"D.txt", "D2.txt", "V1.txt", "V2.txt"}) {
+    whole.write(name, readFile(fs::path(EXAMPLES_PLOT_DIR) / name));
+  }
+  const std::vector<std::string> arguments = {"--png", "plot.png", "--scale", "8"};
+  const auto began = std::chrono::steady_clock::now();
+  ASSERT_TRUE(finished(waitFor(start(program("curveplot"), whole.path(), arguments))));
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - began);
+  const std::string picture = *whole.read("plot.png");
+  std::mt19937 random(static_cast<unsigned>(c.signal) * 15485863u + 5u);
+  std::uniform_int_distribution<long> delay(0, span.count() * 6 / 5);
+  ScratchDir dir;
+  for (const char* name : {"D.txt", "D2.txt", "V1.txt", "V2.txt"}) {
+    dir.write(name, *whole.read(name));
+  }
+  const int runs = std::max(6, runsPerSignal() / 4);
+  for (int run = 0; run < runs; ++run) {
+    dir.write("plot.png", "earlier");
+    const long wait = delay(random);
+    const pid_t pid = start(program("curveplot"), dir.path(), arguments);
+    pause(std::chrono::microseconds(wait));
+    ::kill(pid, c.signal);
+    const int status = waitFor(pid);
+    const std::string where = std::string(c.name) + " after " + std::to_string(wait) + " us";
+    ASSERT_TRUE(finished(status) || (WIFSIGNALED(status) && WTERMSIG(status) == c.signal))
+        << where << ", status " << status;
+    // Every run in the same folder: a SIGKILL between the link of the complete picture
+    // and its rename leaves it under its temporary name, which the next run removes.
+    std::size_t others = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename();
+      if (name.starts_with(".vibtmp.") && c.signal == SIGKILL) continue;
+      ++others;
+    }
+    EXPECT_EQ(others, 5u) << where << ": something is left beside the picture";
+    const std::string got = *dir.read("plot.png");
+    EXPECT_TRUE(got == "earlier" || got == picture) << where;
+  }
+  ASSERT_TRUE(finished(waitFor(start(program("curveplot"), dir.path(), arguments))));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);
+}
+
+const StopCase kKillCases[] = {
+    {"SIGKILL", SIGKILL, std::nullopt}, {"SIGABRT", SIGABRT, std::nullopt},
+    {"SIGSEGV", SIGSEGV, std::nullopt}, {"SIGBUS", SIGBUS, std::nullopt},
+    {"SIGFPE", SIGFPE, std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, KillTest, testing::ValuesIn(kKillCases),
+                         [](const testing::TestParamInfo<StopCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopTest, testing::ValuesIn(kStopCases),
                          [](const testing::TestParamInfo<StopCase>& info) {

@@ -100,7 +100,7 @@ TEST_P(ExactMotion, AgreesWithBulirschStoer) {
   const std::vector<double> times = vibcompare::tableTimes(sim, input.n);
   const Model model = vibcompare::modelOf(sim, input);
 
-  const std::vector<State> exact = vibcompare::exactMotion(model, times, study::exactDouble(sim.h));
+  const std::vector<State> exact = vibcompare::exactMotion(model, times, sim.h.toDouble());
   const std::vector<OdeState> reference = integrated(model, times);
   ASSERT_EQ(exact.size(), reference.size());
   std::array<double, 4> largest{}, worst{};
