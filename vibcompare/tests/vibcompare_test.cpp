@@ -482,6 +482,10 @@ TEST(StepCodeFaults, StopAsTheProgramsStop) {
                                    program.output.substr(colon))
         << dan;
     EXPECT_EQ(compared.exitCode, program.exitCode) << dan;
+    // And the same words after the program's name.
+    EXPECT_EQ(compared.errors.substr(compared.errors.find(':')),
+              program.errors.substr(program.errors.find(':')))
+        << dan;
     EXPECT_FALSE(dir.exists("rows.csv"));
   }
 }
