@@ -11,12 +11,12 @@
 #include "numtext/textfile.h"
 
 namespace {
+// The fit's numerical core (normalequations.h) and the suite's runtime.
+using fit::assembleNormalEquations;
 using fit::backSubstitute;
 using fit::eliminate;
 using fit::FitTables;
 using fit::kMaxDegree;
-using fit::normalEntry;
-using fit::rhsEntry;
 using numtext::answerStandardOptions;
 using numtext::clearScreen;
 using numtext::closeFile;
@@ -156,14 +156,14 @@ void runFit() {
   // 6, 7. The normal equations, each entry written at once; a row's right-hand side last.
   const Explaining assembling([&](Fault code) { return assemblyWords(code, t); });
   writeReportLine("Ishodnaya matrica (D/F)");
-  for (int row = 1; row <= N; ++row) {
-    for (int col = 1; col <= N; ++col) {
-      t.normalMatrix[row][col] = normalEntry(t, row, col);
-      writeElement(t.normalMatrix[row][col]);
-    }
-    t.rhs[row] = rhsEntry(t, row);
-    writeRowEnd(t.rhs[row]);
-  }
+  // Each entry reaches the report right after it is formed, row by row; the right-hand
+  // side of a row is formed after all its entries and ends the row, in the layout that
+  // the reduced system is written in below.
+  assembleNormalEquations(
+      t,  // the entries of a row, each as an element
+      [](Real6 entry) { writeElement(entry); },
+      // then the row's right-hand side
+      [](Real6 rowEnd) { writeRowEnd(rowEnd); });
   // 8, 9. The reduced system.
   const Explaining eliminating([&](Fault code) { return eliminationWords(code, t); });
   eliminate(t);

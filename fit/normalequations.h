@@ -85,6 +85,24 @@ Real6 normalEntry(FitTables& tables, int row, int col);
 // the powers are those the entries formed, or formed here when no entry has.
 Real6 rhsEntry(FitTables& tables, int row);
 
+// The normal equations in the order of the dialogue, the one assembly of every fit: for
+// row = 1..N, each entry normalMatrix[row][col] (col = 1..N) formed, stored and passed to
+// onEntry at once, then the row's right-hand side rhs[row], formed after all the entries
+// of its row, stored and passed to onRowEnd. A fault stops the run where it arises, after
+// the values passed on before it.
+template <class OnEntry, class OnRowEnd>
+void assembleNormalEquations(FitTables& tables, OnEntry onEntry, OnRowEnd onRowEnd) {
+  const int N = tables.size();
+  for (int row = 1; row <= N; ++row) {
+    for (int col = 1; col <= N; ++col) {
+      tables.normalMatrix[row][col] = normalEntry(tables, row, col);
+      onEntry(tables.normalMatrix[row][col]);
+    }
+    tables.rhs[row] = rhsEntry(tables, row);
+    onRowEnd(tables.rhs[row]);
+  }
+}
+
 // Reduces normalMatrix and rhs (rows and columns 1..degree + 1) in place: each row is
 // divided by its pivot and reduced by the rows above it. No pivot search, no test of the
 // pivot: a zero pivot stops the run with the division fault.

@@ -19,9 +19,12 @@
 #include "arguments.h"
 #include "fit/normalequations.h"
 #include "fitview/fitquality.h"
+#include "fitview/referencefit.h"
+#include "fitview/statistics.h"
 #include "numtext/decimal.h"
 #include "numtext/plainwords.h"
 #include "numtext/runstop.h"
+#include "numtext/widetoken.h"
 #include "sim/driver.h"
 #include "sim/exactmodel.h"
 #include "sim/model.h"
@@ -642,11 +645,23 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
                       std::to_string(degree + 1) + " points, there " +
                       (count == 1 ? std::string("is 1") : "are " + std::to_string(count))};
   }
+  // The reference takes each number as fitview takes the file's: the value of its text
+  // (a float's shortest text), at full precision.
+  const auto widesOf = [](const py::object& xs, const std::string& what) {
+    std::vector<fitview::Wide> wide;
+    for (py::handle x : xs) {
+      wide.push_back(*numtext::convertWideRealToken(
+          vibpy::tokenOf(x, what + "[" + std::to_string(wide.size()) + "]")));
+    }
+    return wide;
+  };
+  const std::vector<fitview::Wide> wideT = widesOf(t, "t");
+  const std::vector<fitview::Wide> wideV = widesOf(values, "values");
   struct Fits {
-    std::vector<double> t, v, suite, suiteFitted, referenceFitted;
+    std::vector<double> t, v, suite, suiteFitted, referenceFitted, suiteResidual, referenceResidual;
     std::vector<Real6> suiteReals;
     fitview::ReferenceFit reference;
-    fitview::Quality suiteQuality, referenceQuality;
+    fitview::FitStatistics suiteQuality, referenceQuality;
     double condition = 0;
   };
   const Fits r = callSuite([&] {
@@ -657,31 +672,34 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
     for (std::size_t i = 0; i < count; ++i) {
       tables->abscissa[i + 1] = ts[i];
       tables->ordinate[i + 1] = vs[i];
-      f.t.push_back(ts[i].toDouble());
-      f.v.push_back(vs[i].toDouble());
+      f.t.push_back(static_cast<double>(wideT[i]));
+      f.v.push_back(static_cast<double>(wideV[i]));
     }
     {
       const numtext::Explaining fitting(
-          [&](numtext::Fault) { return fitview::suiteFitStopWords(degree); });
+          [&](numtext::Fault code) { return fitview::suiteFitStopWords(degree, code); });
       f.suiteReals = fitview::suiteFit(*tables);
     }
     for (const Real6 c : f.suiteReals) f.suite.push_back(c.toDouble());
-    f.reference = fitview::referenceFit(f.t, f.v, degree);
-    for (const double x : f.t) {
-      f.suiteFitted.push_back(fitview::polynomialAt(f.suite, x));
-      f.referenceFitted.push_back(f.reference.at(x));
+    f.reference = fitview::referenceFit(wideT, wideV, degree);
+    std::vector<fitview::Wide> suiteFitted, referenceFitted;
+    for (std::size_t i = 0; i < count; ++i) {
+      fitview::Wide value = 0;
+      for (auto c = f.suite.rbegin(); c != f.suite.rend(); ++c) value = value * wideT[i] + *c;
+      suiteFitted.push_back(value);
+      referenceFitted.push_back(f.reference.at(wideT[i]));
+      f.suiteFitted.push_back(static_cast<double>(value));
+      f.referenceFitted.push_back(static_cast<double>(referenceFitted.back()));
+      f.suiteResidual.push_back(static_cast<double>(wideV[i] - value));
+      f.referenceResidual.push_back(static_cast<double>(wideV[i] - referenceFitted.back()));
     }
-    f.suiteQuality = fitview::quality(f.v, f.suiteFitted);
-    f.referenceQuality = fitview::quality(f.v, f.referenceFitted);
-    f.condition = fitview::normalMatrixCondition(f.t, degree);
+    f.suiteQuality = fitview::statisticsOf(wideV, suiteFitted, degree + 1);
+    f.referenceQuality = fitview::statisticsOf(wideV, referenceFitted, degree + 1);
+    f.condition = f.reference.conditionX * f.reference.conditionX;
     return f;
   });
-  std::vector<double> power, suiteResidual, referenceResidual;
+  std::vector<double> power;
   for (std::size_t k = 0; k < r.suite.size(); ++k) power.push_back(static_cast<double>(k));
-  for (std::size_t i = 0; i < count; ++i) {
-    suiteResidual.push_back(r.v[i] - r.suiteFitted[i]);
-    referenceResidual.push_back(r.v[i] - r.referenceFitted[i]);
-  }
   py::dict d;
   d["degree"] = degree;
   d["suite"] = arrayOf(r.suite);
@@ -690,13 +708,14 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
   d["value"] = arrayOf(r.v);
   d["suite_fit"] = arrayOf(r.suiteFitted);
   d["reference_fit"] = arrayOf(r.referenceFitted);
-  d["suite_residual"] = arrayOf(suiteResidual);
-  d["reference_residual"] = arrayOf(referenceResidual);
-  const auto qualityOf = [](const fitview::Quality& q) {
+  d["suite_residual"] = arrayOf(r.suiteResidual);
+  d["reference_residual"] = arrayOf(r.referenceResidual);
+  // R^2 is None where the values are all alike.
+  const auto qualityOf = [](const fitview::FitStatistics& q) {
     py::dict quality;
     quality["rms"] = q.rms;
     quality["largest"] = q.largest;
-    quality["r_squared"] = q.rSquared;
+    quality["r_squared"] = q.rSquared ? py::object(py::float_(*q.rSquared)) : py::none();
     return quality;
   };
   d["suite_quality"] = qualityOf(r.suiteQuality);
@@ -901,7 +920,8 @@ Returns a dict: degree; suite, reference (coefficients of t^0..t^degree, as fitv
 suite_residual, reference_residual (at the points, as fitview's --csv file);
 suite_quality, reference_quality (dicts of rms, largest, r_squared); condition (of the
 normal matrix); rank (found by the QR); polynomial (the fit programs' line " V=...").
-Raises vibsuite.Fault where the fit programs stop (200: a zero pivot; 205: beyond 1.7e38).)");
+Raises vibsuite.Fault where the fit programs stop (200: a zero pivot; 205: beyond 1.7e38).
+R^2 is None where the values are all alike.)");
 
   m.def("real6", &real6, py::arg("x"),
         R"(real6(x) -> float

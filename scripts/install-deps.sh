@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libx11-dev libpng-dev hershey-fonts-data
   xvfb x11-apps x11-utils imagemagick xdotool
   python3 python3-pexpect tmux
-  hyperfine time valgrind python3-numpy python3-mpmath linux-perf
+  hyperfine time valgrind python3-numpy python3-mpmath python3-statsmodels linux-perf
   dpkg-dev fakeroot lintian man-db groff-base
   emscripten nodejs chromium chromium-driver python3-selenium
   libplplot-dev plplot-driver-cairo libeigen3-dev libboost-dev libfmt-dev

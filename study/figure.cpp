@@ -79,8 +79,11 @@ Range axisRange(const Panel& panel, bool isX) {
     const double room = range.low == 0 ? 1 : std::abs(range.low) * 0.1;
     return Range{range.low - room, range.high + room};
   }
-  if (!isX) {
-    const double margin = (range.high - range.low) * 0.04;
+  // Room for the marks of points at the ends, so that the frame cuts none of them.
+  const bool marks = std::any_of(panel.curves.begin(), panel.curves.end(),
+                                 [](const Curve& c) { return c.style == LineStyle::points; });
+  if (!isX || marks) {
+    const double margin = (range.high - range.low) * (isX ? 0.02 : 0.04);
     range.low -= margin;
     range.high += margin;
   }

@@ -4,10 +4,11 @@
 - the suite's coefficients (column `suite` of --coefficients) are exactly those of the
   exact model of the 6-byte fit (real6_model.py, as in the fit programs' cross-check), its
   polynomial line is that of the model's report, and a fault of the 6-byte fit ends the
-  run with the model's code and writes no file;
+  run with the model's code after the reference's files, whose suite columns are
+  "undefined";
 - the reference fit against the exact least-squares solution, solved in rational
-  arithmetic from the exact values of the points (where the times determine every
-  coefficient), or the means of the values at each time (where they do not);
+  arithmetic from the decimal values of the file's numbers (where the times determine
+  every coefficient), or the means of the values at each time (where they do not);
 - the residuals of --csv are value - fit, the suite's fit is its polynomial at t, and the
   rms, the largest residual and R^2 on standard output follow from the CSV;
 - the condition number of the normal matrix is the square of that of the matrix of powers
@@ -82,12 +83,14 @@ def exact_fitted(ts, vs, degree):
 
 
 def quality_lines(output):
-    """The suite's and the reference's figures on standard output, by label."""
+    """The suite's and the reference's figures on standard output, by label (None where
+    the data leave one open)."""
     figures = {}
     for line in output.split("\r\n"):
         for label in ("rms residual", "largest |residual|", "R^2"):
             if line.startswith(label + " "):
-                figures[label] = [float(x) for x in line[len(label):].split()]
+                figures[label] = [None if x in ("undefined", "(stopped)") else float(x)
+                                  for x in line[len(label):].split()]
     return figures
 
 
@@ -113,51 +116,55 @@ class FitviewAgainstTheModels(unittest.TestCase):
                  "points.txt"], cwd=folder, capture_output=True, timeout=60)
             output = run.stdout.decode()
             self.assertEqual(run.returncode, code, run.stderr.decode())
-            if code != 0:
-                self.assertRegex(output, f"^Runtime error {code:03d} at [0-9A-F]{{4}}:[0-9A-F]{{4}}\\.\r\n$")
-                self.assertIn("the suite's fit in 6-byte reals", run.stderr.decode())
-                self.assertEqual(sorted(os.listdir(folder)), ["points.txt"])
-                return
             header, rows = read_csv(os.path.join(folder, "c.csv"))
             points_header, points = read_csv(os.path.join(folder, "p.csv"))
-
-        # The suite's fit: the model's coefficients exactly, the model's polynomial line.
-        self.assertEqual(header, "power,suite,reference")
+        self.assertEqual(header, "power,suite,reference,std_error,ci_low,ci_high")
         self.assertEqual([int(row[0]) for row in rows], list(range(degree + 1)))
-        suite = [float(row[1]) for row in rows]
-        self.assertEqual([Fraction(c) for c in suite], [r6.value(c) for c in coef])
-        self.assertEqual(output.split("\r\n")[-2], report.split("\r\n")[-1])
+        if code != 0:
+            # The stop of the fit programs, after the reference's report and files.
+            self.assertRegex(output, f"\r\nRuntime error {code:03d} at [0-9A-F]{{4}}:[0-9A-F]{{4}}\\.\r\n$")
+            self.assertIn("the suite's fit in 6-byte reals", run.stderr.decode())
+            self.assertTrue(all(row[1] == "undefined" for row in rows))
+            self.assertTrue(all(p[2] == "undefined" and p[4] == "undefined" for p in points))
+        else:
+            # The suite's fit: the model's coefficients exactly, the model's polynomial line.
+            suite = [float(row[1]) for row in rows]
+            self.assertEqual([Fraction(c) for c in suite], [r6.value(c) for c in coef])
+            self.assertEqual(output.split("\r\n")[-2], report.split("\r\n")[-1])
 
-        # The reference fit against the exact solution.
-        t = [float(r6.value(x)) for x in rts]
-        v = [float(r6.value(x)) for x in rvs]
-        exact_coefficients, exact_values = exact_fitted(
-            [r6.value(x) for x in rts], [r6.value(x) for x in rvs], degree)
+        # The reference fit against the exact solution for the numbers as written.
+        exact_t = [Fraction(x) for x in ts]
+        exact_v = [Fraction(x) for x in vs]
+        t = [float(x) for x in exact_t]
+        v = [float(x) for x in exact_v]
+        exact_coefficients, exact_values = exact_fitted(exact_t, exact_v, degree)
         scale = max(max(abs(x) for x in v), 1e-300)
         reference_fit = [float(p[3]) for p in points]
         for got, want in zip(reference_fit, exact_values):
-            self.assertLess(abs(got - float(want)), 1e-8 * scale, "reference fit at a point")
+            self.assertLessEqual(abs(got - float(want)), 1e-14 * scale, "reference fit at a point")
         if exact_coefficients is not None:
             # Each coefficient, weighed by the size its power reaches over the times.
             reach = max(max(abs(x) for x in t), 1e-300)
             weighed = [abs(float(c)) * reach ** k for k, c in enumerate(exact_coefficients)]
             for k, row in enumerate(rows):
                 error = abs(float(row[2]) - float(exact_coefficients[k])) * reach ** k
-                self.assertLessEqual(error, 1e-6 * max(weighed) + 1e-12 * scale,
+                self.assertLessEqual(error, 1e-13 * max(weighed) + 1e-14 * scale,
                                      f"reference coefficient of t^{k}")
 
         # The points file: the points as read, both fits, the residuals.
         self.assertEqual(
             points_header, "t,value,suite_fit,reference_fit,suite_residual,reference_residual")
         self.assertEqual(len(points), len(ts))
-        for row, ti, vi in zip(points, t, v):
-            pt, pv, sf, rf, sr, rr = (float(x) for x in row)
-            self.assertEqual((pt, pv), (ti, vi))
-            exact_suite = sum(Fraction(c) * Fraction(ti) ** k for k, c in enumerate(suite))
-            size = sum(abs(c) * abs(ti) ** k for k, c in enumerate(suite))
-            self.assertLessEqual(abs(sf - float(exact_suite)), 1e-14 * size + 1e-300)
-            self.assertEqual(sr, pv - sf)
-            self.assertEqual(rr, pv - rf)
+        for row, ti, vi, exact_ti, exact_vi in zip(points, t, v, exact_t, exact_v):
+            self.assertEqual((float(row[0]), float(row[1])), (ti, vi))
+            rf, rr = float(row[3]), float(row[5])
+            self.assertLessEqual(abs(rr - float(exact_vi - Fraction(rf))), 1e-15 * scale)
+            if code != 0:
+                continue
+            sf, sr = float(row[2]), float(row[4])
+            exact_suite = sum(Fraction(c) * exact_ti ** k for k, c in enumerate(suite))
+            self.assertEqual(sf, float(exact_suite))
+            self.assertEqual(sr, float(exact_vi - exact_suite))
 
         # The condition number, against that of the matrix of powers by numpy (squared),
         # where double can tell it (up to 1e14 for the matrix of powers).
@@ -173,6 +180,8 @@ class FitviewAgainstTheModels(unittest.TestCase):
         mean = sum(v) / len(v)
         deviations = sum((x - mean) ** 2 for x in v)
         for column, name in ((4, "suite"), (5, "reference")):
+            if code != 0 and name == "suite":
+                continue
             residuals = [float(row[column]) for row in points]
             squares = sum(r * r for r in residuals)
             index = 0 if name == "suite" else 1
@@ -187,7 +196,7 @@ class FitviewAgainstTheModels(unittest.TestCase):
                 self.assertLessEqual(abs(figures["R^2"][index] - r_squared),
                                      1e-11 * max(abs(r_squared), 1e-3))
             else:
-                self.assertTrue(math.isnan(figures["R^2"][index]))
+                self.assertIsNone(figures["R^2"][index])
 
     def test_random_point_sets(self):
         rng = random.Random(20261220)

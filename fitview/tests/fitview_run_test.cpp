@@ -150,7 +150,8 @@ constexpr bool kFigures = FIGURES_BUILT;
 TEST(Fitview, WritesTheFilesAskedFor) {
   ScratchDir dir;
   dir.write("danV1.txt", oscillation(21, 0, 1.884));
-  std::vector<std::string> arguments = {"--csv=p.csv", "--coefficients", "c.csv"};
+  std::vector<std::string> arguments = {"--csv=p.csv", "--coefficients", "c.csv", "--summary",
+                                        "s.csv"};
   if (kFigures) {
     arguments.insert(arguments.end(), {"--png", "f.png", "--svg", "f.svg", "--pdf", "f.pdf"});
   }
@@ -160,9 +161,16 @@ TEST(Fitview, WritesTheFilesAskedFor) {
   EXPECT_EQ(run.errors, "");
   const std::vector<std::string> coefficients = lines(dir.read("c.csv").value_or(""));
   ASSERT_EQ(coefficients.size(), 5u);  // the header, the powers 0 to 3
-  EXPECT_EQ(coefficients[0], "power,suite,reference");
-  EXPECT_TRUE(std::regex_match(coefficients[4], std::regex("3,[-0-9.e]+,[-0-9.e]+")))
-      << coefficients[4];
+  EXPECT_EQ(coefficients[0], "power,suite,reference,std_error,ci_low,ci_high");
+  EXPECT_TRUE(std::regex_match(coefficients[4], std::regex("3(,[-0-9.e]+){5}"))) << coefficients[4];
+  const std::vector<std::string> summary = lines(dir.read("s.csv").value_or(""));
+  ASSERT_EQ(summary.size(), 3u);  // the header, the suite's fit, the reference fit
+  EXPECT_EQ(summary[0],
+            "fit,rms,max_abs,r2,adj_r2,sd,aic,bic,durbin_watson,cond_x,cond_normal,digits_kept");
+  EXPECT_TRUE(std::regex_match(summary[1], std::regex("suite(,[-0-9.e+]+){10},[0-9]+")))
+      << summary[1];
+  EXPECT_TRUE(std::regex_match(summary[2], std::regex("reference(,[-0-9.e+]+){10},[0-9]+")))
+      << summary[2];
   const std::vector<std::string> points = lines(dir.read("p.csv").value_or(""));
   ASSERT_EQ(points.size(), 22u);
   EXPECT_EQ(points[0], "t,value,suite_fit,reference_fit,suite_residual,reference_residual");
@@ -176,7 +184,7 @@ TEST(Fitview, WritesTheFilesAskedFor) {
   // The data and the files asked for, nothing left under a temporary name.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
-            kFigures ? 6 : 3);
+            kFigures ? 7 : 4);
 }
 
 TEST(Fitview, ABuildWithoutFiguresRefusesTheirOptions) {
@@ -231,8 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"noDataFile",
                     {},
                     2,
-                    "no data file named (fitview [--count N] [--degree D] [--csv FILE] [--coefficients FILE] "
-                    "[--png FILE] [--svg FILE] [--pdf FILE] DATA_FILE)"},
+                    "no data file named (fitview [--count N] [--degree D] [--csv FILE] "
+                    "[--coefficients FILE] [--summary FILE] [--png FILE] [--svg FILE] "
+                    "[--pdf FILE] [--x-label TEXT] [--y-label TEXT] DATA_FILE)"},
         RefusalCase{"missingFile", {"none.txt"}, 2, "none.txt: file not found (2)"},
         RefusalCase{"folder", {"."}, 5, ".: access denied (5)"},
         RefusalCase{"twoDataFiles",
@@ -289,14 +298,47 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"sameOutputByAnotherName",
                     {"--svg", "./c.csv", "d.txt"},
                     106,
-                    "--svg \"./c.csv\" is the same file as --coefficients \"c.csv\""},
-        RefusalCase{
-            "zeroPivot",
-            {"--degree", "1", "zeros.txt"},
-            200,
-            "zeros.txt: the suite's fit in 6-byte reals of degree 1 stopped, as the fit programs "
-            "would (200: a zero pivot; 205: a power, sum or product beyond 1.7e38)"}),
+                    "--svg \"./c.csv\" is the same file as --coefficients \"c.csv\""}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// When the 6-byte fit stops (here a zero pivot: all times 0 at degree 1), the reference
+// fit, its statistics and its files are still written, the stop is named in plain words,
+// and the run ends with the fit programs' stop line and code.
+TEST(Fitview, WritesTheReferenceWhenTheSuitesFitStops) {
+  ScratchDir dir;
+  dir.write("zeros.txt", "0\r\n0\r\n1\r\n2\r\n");
+  std::vector<std::string> arguments = {"--csv",     "p.csv", "--coefficients", "c.csv",
+                                        "--summary", "s.csv", "--degree",       "1"};
+  if (kFigures) arguments.insert(arguments.end(), {"--png", "f.png"});
+  arguments.push_back("zeros.txt");
+  const RunResult run = fitview(dir, arguments);
+  EXPECT_EQ(run.exitCode, 200);
+  EXPECT_EQ(run.errors,
+            "fitview: zeros.txt: the suite's fit in 6-byte reals of degree 1 stopped, as the fit "
+            "programs would: a zero pivot in the elimination (200): the 6-byte normal equations "
+            "are singular\n");
+  const std::vector<std::string> shown = lines(run.output);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_TRUE(
+      std::regex_match(shown.back(), std::regex("Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
+      << run.output;
+  EXPECT_EQ(shown[shown.size() - 2],
+            "the suite's fit in 6-byte reals of degree 1 stopped, as the fit programs would: a "
+            "zero pivot in the elimination (200): the 6-byte normal equations are singular");
+  // The times leave the slope open: the reference fits the mean, 1.5.
+  const std::vector<std::string> coefficients = lines(dir.read("c.csv").value_or(""));
+  ASSERT_EQ(coefficients.size(), 3u);
+  EXPECT_EQ(coefficients[1], "0,undefined,1.5,undefined,undefined,undefined");
+  const std::vector<std::string> summary = lines(dir.read("s.csv").value_or(""));
+  ASSERT_EQ(summary.size(), 2u);  // no line for the suite's fit
+  EXPECT_EQ(summary[1].substr(0, 10), "reference,");
+  const std::vector<std::string> points = lines(dir.read("p.csv").value_or(""));
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[1], "0,1,undefined,1.5,undefined,-0.5");
+  if (kFigures) {
+    EXPECT_TRUE(dir.exists("f.png"));
+  }
+}
 
 TEST(Fitview, AFileThatCannotBeWrittenIsNamedAndLeavesNothing) {
   ScratchDir dir;

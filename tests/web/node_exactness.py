@@ -294,6 +294,9 @@ def study_cases():
     stiff = {"dan.txt": b"0.2 10 0.002 0.001 0.01 0 0.5 0 700\r\n"}
     fit_v1 = {"danV1.txt": example("fit/danV1.txt")}
     made = {"danV1.txt": danv1_made()}
+    # Wampler's first set: x = 0..20, y = 1 + x + ... + x^5.
+    wampler1 = {"w.txt": "".join(f"{x}\r\n" for x in list(range(21)) +
+                                 [sum(i ** k for k in range(6)) for i in range(21)]).encode()}
     csv = ["--csv", "rows.csv"]
     table = [
         ("vibcompare", dan, []),
@@ -307,6 +310,13 @@ def study_cases():
         ("fitview", made, ["--degree", "9", *csv, "--coefficients", "c.csv", "danV1.txt"]),
         ("fitview", made, ["--count", "50", "--degree", "15", *csv, "danV1.txt"]),
         ("fitview", fit_v1, ["--svg", "f.svg", "danV1.txt"]),
+        ("fitview", made, ["--degree", "15", "--summary", "s.csv", "--coefficients", "c.csv",
+                           "danV1.txt"]),
+        ("fitview", wampler1, ["--degree", "5", "--summary", "s.csv", *csv, "--coefficients",
+                               "c.csv", "w.txt"]),
+        # The 6-byte fit stops (a zero pivot): the reference's files all the same.
+        ("fitview", {"z.txt": b"0\r\n0\r\n1\r\n2\r\n"},
+         ["--degree", "1", "--summary", "s.csv", *csv, "--coefficients", "c.csv", "z.txt"]),
     ]
     native = {"vibcompare": os.path.join(NATIVE, "vibcompare", "vibcompare"),
               "fitview": os.path.join(NATIVE, "fitview", "fitview")}

@@ -30,12 +30,16 @@ help_options=$({ echo "$help" | grep -o -- '--[a-z][a-z-]*' || true; printf -- '
 
 # Each usage line of --help ("Usage: ...", "   or: ...") is a line of the page's SYNOPSIS,
 # blanks aside.
+# A usage or synopsis too long for one line goes on in lines of its own, joined here.
 synopsis=$(MANWIDTH=300 man -l "$page" 2>/dev/null | awk '/^SYNOPSIS/ {on = 1; next} /^[A-Z]/ {on = 0} on' |
-           tr -d ' ')
+           tr -d ' ' | awk '!/^\[/ && text != "" {print text; text = ""} {text = text $0}
+                            END {if (text != "") print text}')
 while read -r usage; do
   echo "$synopsis" | grep -x -F -- "$usage" > /dev/null ||
     problem "the usage line of --help, $usage, is not in the SYNOPSIS: $(echo "$synopsis" | tr '\n' ' ')"
-done < <(echo "$help" | sed -n 's/^Usage: //p; s/^ *or: //p' | tr -d ' ')
+done < <(echo "$help" | awk '/^Usage: |^ *or: / {if (text != "") print text; sub(/^Usage: |^ *or: /, ""); text = $0; on = 1; next}
+                             on && /^  / {text = text $0; next} {on = 0}
+                             END {if (text != "") print text}' | tr -d ' ')
 
 # Every file --help names is in the page.
 while read -r file; do
