@@ -687,9 +687,8 @@ void writeStatisticsLines(const Results& r) {
   }
 }
 
-// The condition numbers and the words they call for, by level: none for a fit that keeps
-// most digits, a warning as the 6-byte normal equations lose them, and warnings for
-// systematic residuals and for a degree too high for the points.
+// The condition numbers and the words they call for, by level: no warning for a fit that
+// keeps most digits, a warning as the 6-byte normal equations lose them.
 void writeConditionLines(const Results& r) {
   const double normal = conditionNormal(r);
   writeLine("condition number of the matrix of powers: " + conditionText(r.reference.conditionX));
@@ -715,6 +714,11 @@ void writeConditionLines(const Results& r) {
               ": the suite's coefficients are not to be trusted; use the reference's, or a "
               "lower degree");
   }
+}
+
+// The warnings of the reference's statistics: a degree too high for the points, and
+// residuals that follow a pattern.
+void writeFitWarnings(const Results& r) {
   const FitStatistics& f = r.referenceStatistics;
   const int points = f.points;
   const int coefficients = f.parameters;
@@ -752,6 +756,7 @@ void writeReport(const Settings& settings, const std::string& pairing, const Res
   writeStatisticsLines(r);
   writeLine("");
   writeConditionLines(r);
+  writeFitWarnings(r);
   if (!r.suiteDone()) {
     writeLine(fitview::suiteFitStopWords(settings.degree, r.suiteStop));
     return;

@@ -173,7 +173,9 @@ void syncFolder(const std::string& folder) {
 // The bytes written to the file in place: everything after them is the earlier file's.
 void cutToWritten(int fd) {
   const off_t written = ::lseek(fd, 0, SEEK_CUR);
-  if (written > 0) ::ftruncate(fd, written);
+  if (written > 0 && ::ftruncate(fd, written) != 0) {
+    return;  // the earlier file's tail stays: at a stop nothing more can be done about it
+  }
 }
 
 }  // namespace
