@@ -59,7 +59,14 @@ inline long double expOf(long double v) { return expSeries(v); }
 inline long double ldexpOf(long double v, int e) { return std::ldexp(v, e); }
 inline long double frexpOf(long double v, int* e) { return std::frexp(v, e); }
 inline long double fabsOf(long double v) { return std::fabs(v); }
-inline long double sqrtOf(long double v) { return std::sqrt(v); }
+// The C library's sqrtl is the double square root here: two Newton steps from it give the
+// quadruple one to its last place or so.
+inline long double sqrtOf(long double v) {
+  if (!(v > 0) || !std::isfinite(v)) return std::sqrt(v);
+  long double r = std::sqrt(static_cast<double>(v));
+  r = (r + v / r) / 2;
+  return (r + v / r) / 2;
+}
 inline long double atan2Of(long double y, long double x) { return std::atan2(y, x); }
 
 }  // namespace numtext::wide

@@ -101,7 +101,7 @@ Complex polishedRoot(const std::array<Quad, 5>& p, Complex start) {
 }
 
 bool byMagnitude(const Complex& a, const Complex& b) {
-  if (std::abs(a) != std::abs(b)) return std::abs(a) < std::abs(b);
+  if (magnitude(a) != magnitude(b)) return magnitude(a) < magnitude(b);
   return a.imag() > b.imag();
 }
 
@@ -162,7 +162,10 @@ bool isFunctionOfA(Rule rule) { return rule != Rule::symplectic && rule != Rule:
 
 // G's eigenvalue for h lambda, for the rules that are functions of A.
 Complex factorOf(Rule rule, Complex z) {
-  if (rule == Rule::newmark) return (1.0 + z / 2.0) / (1.0 - z / 2.0);  // the trapezoidal rule
+  if (rule == Rule::newmark) {
+    // The trapezoidal rule, (1 + z/2) / (1 - z/2), divided in quadruple precision.
+    return narrowed(widened(1.0 + z / 2.0) / widened(1.0 - z / 2.0));
+  }
   return rungeKuttaFactor(rule, z);
 }
 
@@ -197,11 +200,16 @@ std::array<Complex, 4> pairedEigenvalues(const Matrix4& g, const std::array<Comp
 
 double largestMagnitude(const std::array<Complex, 4>& values) {
   double largest = 0;
-  for (const Complex& v : values) largest = std::max(largest, std::abs(v));
+  for (const Complex& v : values) largest = std::max(largest, magnitude(v));
   return largest;
 }
 
 }  // namespace
+
+double magnitude(Complex z) {
+  const Quad re = z.real(), im = z.imag();
+  return static_cast<double>(numtext::wide::sqrtOf(re * re + im * im));
+}
 
 std::string_view ruleName(Rule rule) {
   for (const RuleName& r : kRuleNames) {
@@ -272,9 +280,8 @@ std::array<DampedMode, 2> dampedModes(const Model& m) {
   std::vector<Complex> reals;
   for (const Complex& l : lambda) {
     if (l.imag() > 0) {
-      const double magnitude = std::abs(l);
-      modes.push_back(
-          DampedMode{true, {l, std::conj(l)}, magnitude, l.imag(), -l.real() / magnitude});
+      const double size = magnitude(l);
+      modes.push_back(DampedMode{true, {l, std::conj(l)}, size, l.imag(), -l.real() / size});
     } else if (l.imag() == 0) {
       reals.push_back(l);
     }
@@ -365,10 +372,12 @@ std::optional<std::int32_t> smallestStableN(Rule rule, const Model& m) {
     const double h = stepOf(m, n);
     if (!isFunctionOfA(rule)) {
       const Eigen::EigenSolver<Matrix4> solver(amplificationMatrix(rule, m, h), false);
-      return solver.eigenvalues().cwiseAbs().maxCoeff();
+      double largest = 0;
+      for (int k = 0; k < 4; ++k) largest = std::max(largest, magnitude(solver.eigenvalues()(k)));
+      return largest;
     }
     double largest = 0;
-    for (const Complex& l : lambda) largest = std::max(largest, std::abs(factorOf(rule, h * l)));
+    for (const Complex& l : lambda) largest = std::max(largest, magnitude(factorOf(rule, h * l)));
     return largest;
   };
   for (std::int32_t n = kMostSteps; n >= 1; --n) {
@@ -380,13 +389,15 @@ std::optional<std::int32_t> smallestStableN(Rule rule, const Model& m) {
 ModeAccuracy modeAccuracy(Complex lambda, Complex mu, double h) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   if (lambda.imag() == 0) {
-    const double T = 1 / std::abs(lambda);
-    return ModeAccuracy{nan, std::pow(std::abs(mu), T / h), std::exp(lambda.real() * T)};
+    const double T = 1 / magnitude(lambda);
+    return ModeAccuracy{nan, std::pow(magnitude(mu), T / h), std::exp(lambda.real() * T)};
   }
   const double T = kTwoPi / std::abs(lambda.imag());
-  const double turn = std::abs(std::arg(mu));  // the rule's angle in one step
+  // The rule's angle in one step, in quadruple precision (the same on every build).
+  const double turn =
+      std::abs(static_cast<double>(numtext::wide::atan2Of(Quad(mu.imag()), Quad(mu.real()))));
   const double rulePeriod = turn > 0 ? kTwoPi * h / turn : nan;
-  return ModeAccuracy{rulePeriod / T - 1, std::pow(std::abs(mu), T / h),
+  return ModeAccuracy{rulePeriod / T - 1, std::pow(magnitude(mu), T / h),
                       std::exp(lambda.real() * T)};
 }
 

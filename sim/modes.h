@@ -42,6 +42,10 @@ std::string_view ruleName(Rule rule);
 // The rule of a name, or none.
 std::optional<Rule> ruleNamed(std::string_view name);
 
+// |z|, formed in quadruple precision: the same double on every build (the C libraries'
+// hypot differ in the last place).
+double magnitude(Complex z);
+
 // The step counts of the runs: 1 to 32767 (n is kept in 16 bits).
 inline constexpr std::int32_t kMostSteps = 32767;
 

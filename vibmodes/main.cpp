@@ -69,12 +69,12 @@ using study::FigureFormat;
 using study::numberText;
 using vibmodes::Complex;
 using vibmodes::DampedMode;
+using vibmodes::magnitude;
 using vibmodes::Rule;
 using vibmodes::UndampedMode;
 
 constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
 constexpr std::string_view kVersion = VIB_VERSION;
-constexpr std::int32_t kMostSteps = vibmodes::kMostSteps;
 constexpr int kMostOmegas = 1000000;
 
 constexpr Fault kBadOption = Fault::badNumber;
@@ -394,11 +394,11 @@ std::string growthWords(Rule rule, const Model& m, double h) {
   const auto mu = vibmodes::amplificationEigenvalues(rule, m, h);
   int worst = 0;
   for (int k = 1; k < 4; ++k) {
-    if (std::abs(mu[static_cast<std::size_t>(k)]) > std::abs(mu[static_cast<std::size_t>(worst)]))
+    if (magnitude(mu[static_cast<std::size_t>(k)]) > magnitude(mu[static_cast<std::size_t>(worst)]))
       worst = k;
   }
   const Complex l = lambda[static_cast<std::size_t>(worst)];
-  const double size = std::abs(mu[static_cast<std::size_t>(worst)]);
+  const double size = magnitude(mu[static_cast<std::size_t>(worst)]);
   const std::string mode = std::to_string(vibmodes::modeOfEigenvalue(m, worst) + 1);
   if (l.imag() == 0) return "grows " + fixed(size, 3) + "x per step in mode " + mode;
   const double cycle = 2 * std::numbers::pi / std::abs(l.imag());
@@ -425,7 +425,7 @@ void reportSteps(std::string& out, const Settings& settings, const Study& study)
       const std::string name(vibmodes::ruleName(rule));
       const std::string damping = settings.dampings[d].text;
       addLine(out, "  " + padded(name, 16) + padded("x" + damping, 10) +
-                       padded(numberText(h * std::abs(lambda[3])), 24) +
+                       padded(numberText(h * magnitude(lambda[3])), 24) +
                        padded(numberText(radius), 24) + (from ? std::to_string(*from) : "none"));
       // Each mode against the exact motion.
       const auto mu = vibmodes::amplificationEigenvalues(rule, md, h);

@@ -13,7 +13,7 @@
 2. Random inputs, each run by the native program and by its node build in two scratch
    folders that start alike: exit code, standard output and error, and every file must be
    equal to the byte.
-3. The study programs (vibcompare, fitview) on the examples, with and without their
+3. The study programs (vibcompare, fitview, vibmodes) on the examples, with and without their
    options: exit code, standard output and error, and every CSV file equal to the byte.
 4. Random fits against the exact model of the fit report (fit/tests).
 5. sqrt, sin, ln and exp on random operands, and on operands where the double value of
@@ -317,9 +317,14 @@ def study_cases():
         # The 6-byte fit stops (a zero pivot): the reference's files all the same.
         ("fitview", {"z.txt": b"0\r\n0\r\n1\r\n2\r\n"},
          ["--degree", "1", "--summary", "s.csv", *csv, "--coefficients", "c.csv", "z.txt"]),
+        ("vibmodes", dan, ["--frf", "frf.csv"]),
+        ("vibmodes", stiff, ["--damping", "2,0.5,1,3.7,60", "--omega", "0:900:5000", "--frf", "frf.csv"]),
+        ("vibmodes", {"dan.txt": b"0.01 1 0.0001 0.1 0 0 0 0 100\r\n"}, ["--frf", "frf.csv"]),
+        ("vibmodes", dan, ["--pdf", "f.pdf"]),
     ]
     native = {"vibcompare": os.path.join(NATIVE, "vibcompare", "vibcompare"),
-              "fitview": os.path.join(NATIVE, "fitview", "fitview")}
+              "fitview": os.path.join(NATIVE, "fitview", "fitview"),
+              "vibmodes": os.path.join(NATIVE, "vibmodes", "vibmodes")}
     return [(f"{program} {' '.join(arguments)}", native[program], os.path.join(NODE, program),
              files, b"", arguments) for program, files, arguments in table]
 
