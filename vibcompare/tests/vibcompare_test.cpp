@@ -476,6 +476,10 @@ TEST(StepCodeFaults, StopAsTheProgramsStop) {
     const RunResult compared = vibcompare(dir, {"--csv", "rows.csv"});
     EXPECT_EQ(compared.output, program.output) << dan;
     EXPECT_EQ(compared.exitCode, program.exitCode) << dan;
+    // And the same words after the program's name.
+    EXPECT_EQ(compared.errors.substr(compared.errors.find(':')),
+              program.errors.substr(program.errors.find(':')))
+        << dan;
     EXPECT_FALSE(dir.exists("rows.csv"));
   }
 }
