@@ -390,27 +390,9 @@ int digitsTheNormalEquationsKeep(double conditionNormal) {
   return static_cast<int>(std::clamp(std::floor(digits), 0.0, 12.0));
 }
 
-// The digits of the reference: those of quadruple precision (113 bits) less log10 of
-// cond(X), at most the 15 a double holds.
-int digitsTheReferenceKeeps(double conditionX) {
-  if (!std::isfinite(conditionX)) return 0;
-  const double digits = -std::log10(std::ldexp(1.0, -113) * conditionX);
-  return static_cast<int>(std::clamp(std::floor(digits), 0.0, 15.0));
-}
-
-// The significant digits that every suite coefficient shares with the reference's:
-// -log10 of the relative difference, the least over the coefficients, 0 to 15.
+// The significant digits that every suite coefficient shares with the reference's.
 int digitsShared(const Results& r) {
-  double least = 15;
-  for (std::size_t k = 0; k < r.suiteCoefficients.size(); ++k) {
-    const Wide reference = r.reference.wideCoefficients[k];
-    const Wide difference = Wide(r.suiteCoefficients[k]) - reference;
-    if (difference == 0) continue;
-    if (reference == 0) return 0;
-    const double relative = std::fabs(static_cast<double>(difference / reference));
-    least = std::min(least, -std::log10(relative));
-  }
-  return static_cast<int>(std::clamp(std::floor(least), 0.0, 15.0));
+  return fitview::digitsShared(r.suiteCoefficients, r.reference.wideCoefficients);
 }
 
 double conditionNormal(const Results& r) { return r.reference.conditionX * r.reference.conditionX; }
@@ -445,11 +427,6 @@ std::string shortDigits(const std::optional<double>& x, int digits) {
 // A figure in the CSV files: the shortest text that reads back as the double.
 std::string csvNumber(const std::optional<double>& x) {
   return x ? numberText(*x) : std::string(kUndefined);
-}
-
-// A condition number to 3 significant digits (what its own accuracy allows), as a double.
-double threeDigits(double x) {
-  return std::isfinite(x) ? std::strtod(shortDigits(x, 3).c_str(), nullptr) : x;
 }
 
 std::string conditionText(double x) { return std::isfinite(x) ? shortDigits(x, 3) : "infinite"; }
@@ -508,8 +485,8 @@ void writeSummaryLine(CsvFile& csv, std::string_view fit, const FitStatistics& s
                       int digitsKept) {
   csv.line({fit, numberText(s.rms), numberText(s.largest), csvNumber(s.rSquared),
             csvNumber(s.adjustedRSquared), csvNumber(s.sd), csvNumber(s.aic), csvNumber(s.bic),
-            csvNumber(s.durbinWatson), numberText(threeDigits(r.reference.conditionX)),
-            numberText(threeDigits(conditionNormal(r))), std::to_string(digitsKept)});
+            csvNumber(s.durbinWatson), numberText(fitview::threeDigits(r.reference.conditionX)),
+            numberText(fitview::threeDigits(conditionNormal(r))), std::to_string(digitsKept)});
 }
 
 void writeSummaryFile(const std::string& name, const Results& r) {
@@ -517,7 +494,7 @@ void writeSummaryFile(const std::string& name, const Results& r) {
   csv.line("fit,rms,max_abs,r2,adj_r2,sd,aic,bic,durbin_watson,cond_x,cond_normal,digits_kept");
   if (r.suiteDone()) writeSummaryLine(csv, "suite", r.suiteStatistics, r, digitsShared(r));
   writeSummaryLine(csv, "reference", r.referenceStatistics, r,
-                   digitsTheReferenceKeeps(r.reference.conditionX));
+                   fitview::digitsTheReferenceKeeps(r.reference.conditionX));
   csv.finish();
 }
 
