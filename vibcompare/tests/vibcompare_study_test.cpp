@@ -91,12 +91,23 @@ constexpr RuleOrder kOrders[] = {{"euler:1", 1},   {"symplectic:1", 1},     {"he
 // steps (2e-12 n of the largest y1) and still fall (by 2^-0.5 at least: RK4 meets its
 // rounding from n = 800 on), and where neither run blew up.
 TEST(Orders, AreTheRulesOwnWithTheSwitchPerStep) {
-  for (const char* dan : kInputs) {
+  // The stiff input from n = 800 on: below it its explicit rules blow up (the Blowups tests
+  // hold that), and each blow-up costs a stability analysis.
+  struct OrderInput {
+    const char* dan;
+    const char* steps;
+  };
+  const OrderInput inputs[] = {
+      {kInputs[0], "100,200,400,800,1600,3200,6400,12800"},
+      {kInputs[1], "100,200,400,800,1600,3200,6400,12800"},
+      {kInputs[2], "100,200,400,800,1600,3200,6400,12800"},
+      {"0.01 1 0.0001 0.1 0 0 0 0 800", "800,1600,3200,6400,12800"},
+  };
+  for (const auto& [dan, steps] : inputs) {
     ScratchDir dir;
     dir.write("dan.txt", std::string(dan) + "\r\n");
-    std::vector<std::string> arguments = {"--pulse",  "steps",
-                                          "--steps",  "100,200,400,800,1600,3200,6400,12800",
-                                          "--errors", "errors.csv"};
+    std::vector<std::string> arguments = {"--pulse", "steps",    "--steps",
+                                          steps,     "--errors", "errors.csv"};
     for (const RuleOrder& r : kOrders) arguments.insert(arguments.end(), {"--run", r.run});
     const RunResult result = vibcompare(dir, arguments);
     ASSERT_EQ(result.exitCode, 0) << result.errors;
