@@ -498,23 +498,8 @@ void writeSummaryFile(const std::string& name, const Results& r) {
   csv.finish();
 }
 
-// The figure's labels: the options', else the run's names for vibextract's data files,
-// else "t (s)" and "value"; the residuals in the unit of the values, where it is named.
-struct Labels {
-  std::string x, y, residual;
-};
-
-Labels labelsOf(const Settings& settings) {
-  const std::size_t slash = settings.dataFile.find_last_of('/');
-  const std::string base =
-      slash == std::string::npos ? settings.dataFile : settings.dataFile.substr(slash + 1);
-  std::string y = "value";
-  if (base == "danV1.txt") y = "V1 (m/s)";
-  if (base == "danV2.txt") y = "V2 (m/s)";
-  Labels labels{settings.xLabel.value_or("t (s)"), settings.yLabel.value_or(y), "residual"};
-  const std::size_t unit = labels.y.rfind(" (");
-  if (unit != std::string::npos && labels.y.back() == ')') labels.residual += labels.y.substr(unit);
-  return labels;
+fitview::FigureLabels labelsOf(const Settings& settings) {
+  return fitview::figureLabels(settings.dataFile, settings.xLabel, settings.yLabel);
 }
 
 // The figure: the points with both polynomials over a fine grid of times, and below them
@@ -552,7 +537,7 @@ void writeFigureFile(const std::string& name, FigureFormat format, const Setting
   }
   const std::string degree = std::to_string(r.reference.coefficients.size() - 1);
   const study::Colour grey{127, 127, 127};
-  const Labels labels = labelsOf(settings);
+  const fitview::FigureLabels labels = labelsOf(settings);
 
   Figure figure;
   figure.panels.resize(2);  // all panels first: a reference dies when the vector grows
