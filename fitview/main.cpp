@@ -241,6 +241,7 @@ Numbers readNumbers(const std::string& file, std::size_t kept) {
     const std::string_view token(&*start, std::min<std::size_t>(end - start, kRealTokenLimit));
     const std::optional<Wide> value = convertWideRealToken(token);
     if (!value) {
+      // @stop fitview.badNumber
       refuse(Fault::badNumber, file + ", line " + std::to_string(lineNumber) + ": " +
                                    quotedText(token) + " is not a number or out of range");
     }

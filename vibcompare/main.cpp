@@ -106,7 +106,9 @@ std::string helpText() {
 // --- Messages -------------------------------------------------------------------------
 
 // The one line on standard error that says why, then the stop line and the exit code.
-[[noreturn]] void refuse(Fault code, const std::string& why) { refuseRun(kProgram, why, code); }
+[[noreturn]] void refuse(Fault code, const std::string& why) {
+  refuseRun(kProgram, why, code);  // @stop vibcompare.refused
+}
 
 // What the run is doing, for the words of a memory request that cannot be met.
 const char* activity = "starting";

@@ -212,6 +212,7 @@ constexpr ProgramIdentity kProgram{VIB_PROGRAM_NAME, VIB_VERSION, kUsages,
 Scale givenScale(std::string_view option, std::string_view token) {
   std::string whyNot;
   const std::optional<Number> number = readNumber(token, whyNot);
+  // @stop extract.scaleRefused
   if (!number) refuse(kNoResultTable, std::string(option) + " " + quoted(token) + " " + whyNot);
   return Scale{number->exact, ExactDecimal{false, 1, 0}, number->real, true, {}};
 }
@@ -225,10 +226,12 @@ Settings readSettings(int argc, char** argv) {
   warnIgnored(line, usageLine(kProgram, 1) + " reads one result file");
   Settings settings{line.operands.empty() ? "" : line.operands.front(), {}, {}};
   for (const auto& [option, value] : line.options) {
+    // @stop extract.scaleWithoutNumber
     if (!value) refuse(kNoResultTable, option + " needs a number");
     (option == "--scale" ? settings.scale : settings.vscale) = givenScale(option, *value);
   }
   if (line.operands.empty()) {
+    // @stop extract.noFileNamed
     refuse(kNoFileNamed, "no result file named (" + usageLine(kProgram, 1) + ")");
   }
   return settings;
@@ -238,28 +241,31 @@ Settings readSettings(int argc, char** argv) {
 void storeRow(std::string_view file, std::int32_t lineNumber, std::string_view line,
               TableRow& row) {
   if (line.size() > vibextract::kLongestTableLine)
-    refuseLine(file, lineNumber, vibextract::tooLongALine());
+    refuseLine(file, lineNumber, vibextract::tooLongALine());  // @stop extract.lineTooLong
   const vibextract::SplitRow split = vibextract::splitRow(line);
   if (split.count < kColumns && split.rest.empty()) {
-    refuseLine(file, lineNumber,
+    refuseLine(file, lineNumber,  // @stop extract.tooFewFields
                "only " + std::to_string(split.count) + " of the 5 fields t y1 y2 V1 V2");
   }
   if (split.count < kColumns) {
     const std::string_view token = split.rest.substr(0, split.rest.find_first_of(" \t"));
-    refuseLine(file, lineNumber,
+    refuseLine(file, lineNumber,  // @stop extract.fieldNotANumber
                std::string(kColumnNames[split.count]) + " " + quoted(token) +
                    " is not a number with 3 decimals");
   }
   if (!split.rest.empty())
+    // @stop extract.tooManyFields
     refuseLine(file, lineNumber, "more than 5 fields: " + quoted(split.rest));
   for (int c = 0; c < kColumns; ++c) {
     const std::string_view text = split.fields[c];
     const std::string name(kColumnNames[c]);
     if (text.size() > kFieldCapacity) {
+      // @stop extract.fieldTooWide
       refuseLine(file, lineNumber, name + " is wider than any field of a result table");
     }
     std::string whyNot;
     if (!readNumber(text, whyNot))
+      // @stop extract.fieldUnreadable
       refuseLine(file, lineNumber, name + " " + quoted(text) + " " + whyNot);
     Field& field = row.fields[c];
     text.copy(field.text.data(), text.size());
@@ -272,30 +278,33 @@ void readTable(std::string_view file) {
   rowCount = 0;
   TextFile result;
   openRead(result, file);
-  checkInput(file);
+  checkInput(file);  // @stop extract.resultOpen
   std::string line;
   const bool gotHeader = readLine(result, line, vibextract::kLongestTableLine);
-  checkInput(file);
+  checkInput(file);  // @stop extract.headerRead
   if (!gotHeader || !vibextract::isTableHeader(line)) {
-    refuse(kNoResultTable,
+    refuse(kNoResultTable,  // @stop extract.notAResultTable
            std::string(file) + ": no result table (line 1 is not the header t y1 y2 V1 V2)");
   }
   for (std::int32_t lineNumber = 2;; ++lineNumber) {
     const bool gotLine = readLine(result, line, vibextract::kLongestTableLine);
-    checkInput(file);
+    checkInput(file);  // @stop extract.lineRead
     if (!gotLine) {
+      // @stop extract.tableUnended
       refuseLine(file, lineNumber, "the file ends before the empty line that ends the table");
     }
     if (line.find_first_not_of(" \t") == std::string::npos) break;
     if (rowCount == kMaxRows) {
+      // @stop extract.tooManyRows
       refuseLine(file, lineNumber, "more than 32768 rows, more than any run writes");
     }
     ++rowCount;
     storeRow(file, lineNumber, line, table[rowCount]);
   }
+  // @stop extract.noRows
   if (rowCount == 0) refuse(kNoResultTable, std::string(file) + ": the table has no rows");
   closeFile(result);
-  checkInput(file);
+  checkInput(file);  // @stop extract.resultClose
 }
 
 // --- Points and scales ----------------------------------------------------------------
