@@ -5,11 +5,14 @@
 # process start), numpy.polyfit of the same points, and the Heun run in plain double
 # writing the same table with fprintf, and with std::to_chars into a 64 KiB buffer; and
 # vibcompare's default comparison beside the three simulations it compares, run one after
-# another. The ratios come from paired runs, the two programs in turn, the median of the
+# another; fitview's fit of the largest data file; and under node (the WebAssembly builds
+# of scripts/web.sh, build/web/node/) vibheun2 n=199 beside `node -e 0` and fitview beside
+# the native one. The ratios come from paired runs, the two programs in turn, the median of the
 # pairs' ratios, so that a change in the machine's speed during the run moves both alike.
 #   bench/programs.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+node_programs=$here/../build/web/node
 build=$(cd "${1:?build folder}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -50,7 +53,17 @@ cases=(
   "numpy.polyfit 32767 points, degree 15|$work/fit32767|$python $here/polyfit_peer.py|answers.txt"
   "vibheun2, vibheun05, vibeuler1 one after another n=32767|$work/n32767|$build/sim/vibheun2 && $build/sim/vibheun05 && $build/sim/vibeuler1|/dev/null"
   "vibcompare n=32767 (the three runs and the exact motion)|$work/n32767|$build/vibcompare/vibcompare|/dev/null"
+  "fitview 32767 points, degree 15|$work/fit32767|$build/fitview/fitview --degree 15 danV2.txt|/dev/null"
 )
+if [ -x "$node_programs/vibheun2" ] && [ -x "$node_programs/fitview" ]; then
+  cases+=(
+    "node -e 0|$work|node -e 0|/dev/null"
+    "vibheun2 n=199 under node|$work/n199|$node_programs/vibheun2|/dev/null"
+    "fitview 32767 points, degree 15 under node|$work/fit32767|$node_programs/fitview --degree 15 danV2.txt|/dev/null"
+  )
+else
+  echo "programs.sh: no node builds in build/web/node (scripts/web.sh); the node rows left out" >&2
+fi
 
 commands=()
 labels=()
@@ -67,8 +80,9 @@ for entry in "${cases[@]}"; do
     memory+=("$(cd "$dir" && "$gnu_time" -f '%M' $program < "$input" 2>&1 >/dev/null | tail -n 1)")
   fi
   if [[ $program == "$build"/* && $program != *"&&"* ]]; then  # one native program
+    # shellcheck disable=SC2086  # the command may carry an argument
     instructions+=("$(cd "$dir" && "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null \
-      "$program" < "$input" 2>&1 >/dev/null | sed -n 's/.*Collected : //p')")
+      $program < "$input" 2>&1 >/dev/null | sed -n 's/.*Collected : //p')")
   else
     instructions+=(0)
   fi
@@ -126,29 +140,36 @@ def paired(a, b, pairs=21):
 
 
 (empty, n199, n32767, fprintf_peer, chars_peer, fit16, fit32767, numpy_peer, three,
- vibcompare) = labels
+ vibcompare, fitview) = labels[:11]
+node_empty, node_n199, node_fitview = labels[11:] if len(labels) > 11 else (None,) * 3
 rows, points = 32768, 32767  # vibheun2 writes n + 1 rows; the fit reads 32767 points
 print("| ratio (paired runs) | wall | processor |")
 print("|---|---|---|")
 for text, a, b in [
     ("lsqfitv2 32767 points, degree 15 / numpy.polyfit (goal: at most 0.2)", fit32767, numpy_peer),
-    ("vibheun2 n=32767 / double + fprintf (goal: at most 0.7)", n32767, fprintf_peer),
-    ("vibheun2 n=32767 / double + to_chars (goal: at most 1.2)", n32767, chars_peer),
+    ("vibheun2 n=32767 / double + fprintf (goal: at most 0.5)", n32767, fprintf_peer),
+    ("vibheun2 n=32767 / double + to_chars (goal: at most 1.0)", n32767, chars_peer),
     ("vibcompare / the three programs one after another, n=32767 (goal: at most 2)",
      vibcompare, three),
+    ("vibheun2 n=199 under node / node -e 0 (goal: at most 1.3)", node_n199, node_empty),
+    ("fitview 32767 points, degree 15: under node / native (goal: at most 3)", node_fitview,
+     fitview),
 ]:
+    if b is None or a is None:
+        continue
     print("| %s | %.2f | %.2f |" % ((text,) + paired(a, b)))
 print()
 print("| count | value |")
 print("|---|---|")
-print("| instructions a table row, vibheun2 n=32767 (goal: at most 3,500) | {:,} |"
+print("| instructions a table row, vibheun2 n=32767 (goal: at most 3,000) | {:,} |"
       .format(round(count[n32767] / rows)))
 print("| the same, double + fprintf / double + to_chars | {:,} / {:,} |"
       .format(round(count[fprintf_peer] / rows), round(count[chars_peer] / rows)))
 print("| instructions a point, lsqfitv2 32767 points, degree 15 (goal: at most 7,000) | {:,} |"
       .format(round(count[fit32767] / points)))
-print("| peak memory vibheun2 n=199 / empty program (goal: at most 2) | %.2f |"
-      % (kb[n199] / kb[empty]))
+print("| peak memory vibheun2 n=199 (goal: at most 1,000 KB) | %d KB, %.2f of the empty program |"
+      % (kb[n199], kb[n199] / kb[empty]))
+print("| peak memory fitview 32767 points, degree 15 (goal: at most 15 MB) | %d KB |" % kb[fitview])
 print("| peak memory lsqfitv2 16 points / empty program (goal: at most 2) | %.2f |"
       % (kb[fit16] / kb[empty]))
 PY

@@ -62,14 +62,14 @@ void writeElement(Real6 x) {
   writeText(reportFile, " ");
   writeReal(reportFile, x, 9, 5);
   writeText(reportFile, " ");
-  ioCheck(reportWriteWords);
+  ioCheck(reportWriteWords);  // @stop fit.elementWrite
 }
 
 void writeRowEnd(Real6 x) {
   writeText(reportFile, "  ");
   writeReal(reportFile, x, 10, 5);
   writeLineEnd(reportFile);
-  ioCheck(reportWriteWords);
+  ioCheck(reportWriteWords);  // @stop fit.rowEndWrite
 }
 
 void writeSystemRow(const FitTables& t, int row) {
@@ -83,13 +83,13 @@ void writePolynomial(const FitTables& t) {
   const int N = t.size();
   writeText(reportFile, " V=");
   writeReal(reportFile, t.coef[1], 4, 4);
-  ioCheck(reportWriteWords);
+  ioCheck(reportWriteWords);  // @stop fit.polynomialWrite
   for (int k = 2; k <= N; ++k) {
     writeText(reportFile, "+(");
     writeReal(reportFile, t.coef[k], 4, 4);
     writeText(reportFile, ")t^");
     writeInteger(reportFile, k - 1);
-    ioCheck(reportWriteWords);
+    ioCheck(reportWriteWords);  // @stop fit.polynomialTermWrite
   }
 }
 
@@ -114,6 +114,7 @@ std::int16_t readAnswer(const Explain& question, SourcePlace where = SourcePlace
 Real6 readDataValue(const char* name, int point) {
   const Real6 value = readReal(dataFile);
   skipLine(dataFile);
+  // @stop fit.dataValueRead
   ioCheck([&](Fault code) { return dataValueWords(code, name, point); });
   return value;
 }
@@ -128,15 +129,15 @@ void runFit() {
   static FitTables t;
 
   // 1. The title, before anything is asked.
-  writeReportLine("Metod naimen`hih kvadratov");
+  writeReportLine("Metod naimen`hih kvadratov");  // @stop fit.titleWrite
 
   // 2. The number of points; a count below 1 is refused and asked again.
-  writeConsoleLine("Vvedite kolichestvo tochek");
-  t.pointCount = readAnswer(countWords);
+  writeConsoleLine("Vvedite kolichestvo tochek");  // @stop fit.countPrompt
+  t.pointCount = readAnswer(countWords);           // @stop fit.countRead
   while (t.pointCount < 1) {
-    writeConsoleLine("Nevernoe kolichestvo tochek");
-    writeConsoleLine("Vvedite kolichestvo tochek");
-    t.pointCount = readAnswer(countWords);
+    writeConsoleLine("Nevernoe kolichestvo tochek");  // @stop fit.countRefused
+    writeConsoleLine("Vvedite kolichestvo tochek");   // @stop fit.countPromptAgain
+    t.pointCount = readAnswer(countWords);            // @stop fit.countReadAgain
   }
 
   // 3. The abscissae, then the ordinates, one value a line.
@@ -144,18 +145,18 @@ void runFit() {
   for (int i = 1; i <= t.pointCount; ++i) t.ordinate[i] = readDataValue("the value V", i);
   noticeDataCount(t.pointCount);
   // 4, 5. The degree, asked until it is possible.
-  writeConsoleLine("Vvedite stepen` polinoma");
-  t.degree = readAnswer(degreeWords);
+  writeConsoleLine("Vvedite stepen` polinoma");  // @stop fit.degreePrompt
+  t.degree = readAnswer(degreeWords);            // @stop fit.degreeRead
   while (!degreePossible(t)) {
-    writeConsoleLine("Takoi polinom nevozmozhen");
-    writeConsoleLine("Vvedite stepen` polinoma");
-    t.degree = readAnswer(degreeWords);
+    writeConsoleLine("Takoi polinom nevozmozhen");  // @stop fit.degreeRefused
+    writeConsoleLine("Vvedite stepen` polinoma");   // @stop fit.degreePromptAgain
+    t.degree = readAnswer(degreeWords);             // @stop fit.degreeReadAgain
   }
   const int N = t.size();
 
   // 6, 7. The normal equations, each entry written at once; a row's right-hand side last.
   const Explaining assembling([&](Fault code) { return assemblyWords(code, t); });
-  writeReportLine("Ishodnaya matrica (D/F)");
+  writeReportLine("Ishodnaya matrica (D/F)");  // @stop fit.systemTitleWrite
   // Each entry reaches the report right after it is formed, row by row; the right-hand
   // side of a row is formed after all its entries and ends the row, in the layout that
   // the reduced system is written in below.
@@ -167,12 +168,12 @@ void runFit() {
   // 8, 9. The reduced system.
   const Explaining eliminating([&](Fault code) { return eliminationWords(code, t); });
   eliminate(t);
-  writeReportLine("   Poluchenaya matrica (D/F)");
+  writeReportLine("   Poluchenaya matrica (D/F)");  // @stop fit.reducedTitleWrite
   for (int row = 1; row <= N; ++row) writeSystemRow(t, row);
   // 10, 11. The polynomial.
   const Explaining substituting([&](Fault code) { return substitutionWords(code, t); });
   backSubstitute(t);
-  writeReportLine("Poluchenyi polinom");
+  writeReportLine("Poluchenyi polinom");  // @stop fit.polynomialTitleWrite
   writePolynomial(t);
 }
 
@@ -200,16 +201,16 @@ int main(int argc, char** argv) {
   clearScreen();
   // 2, 3. Open the data file, create the report.
   openRead(dataFile, dataFileName);
-  ioCheck(dataOpenWords);
+  ioCheck(dataOpenWords);  // @stop fit.dataOpen
   openWrite(reportFile, reportFileName);
-  ioCheck(reportCreateWords);
+  ioCheck(reportCreateWords);  // @stop fit.reportCreate
   // 4. The fit.
   runFit();
   // 5. Close the data file, then the report.
   closeFile(dataFile);
-  ioCheck(dataOpenWords);
+  ioCheck(dataOpenWords);  // @stop fit.dataClose
   closeFile(reportFile);
-  ioCheck(reportWriteWords);
+  ioCheck(reportWriteWords);  // @stop fit.reportClose
   // 6. Exit code 0, nothing more on the console.
   finishRun();
 }

@@ -12,7 +12,7 @@ namespace {
 // x^p from ln |x| (x not 0), with P the Real6 of p: exp(P * ln |x|), negative for a
 // negative x and an odd p.
 Real6 powerFromLog(Real6 x, Real6 logMagnitude, Real6 P, std::int16_t p) {
-  const Real6 magnitude = exp(P * logMagnitude);
+  const Real6 magnitude = exp(P * logMagnitude);  // @stop fit.power
   return x.isNegative() && p % 2 != 0 ? -magnitude : magnitude;
 }
 
@@ -51,7 +51,7 @@ Real6 PowerSums::powerSum(const FitTables& t, int p) {
   const PowerRow row = powersOf(t, p);
   Real6 sum;
   // The additions one after another, in the order of the points.
-  for (int i = 1; i <= row.count; ++i) sum = sum + row.powers[i];
+  for (int i = 1; i <= row.count; ++i) sum = sum + row.powers[i];  // @stop fit.powerSum
   sum_[p] = completed(t, row, p, sum);
   sumFormed_[p] = true;
   return sum;
@@ -67,8 +67,8 @@ Real6 PowerSums::weightedSum(const FitTables& t, int p) {
   Real6 sum;
   // Each product formed, then added, point after point.
   for (int i = 1; i <= row.count; ++i) {
-    const Real6 term = row.powers[i] * t.ordinate[i];
-    sum = sum + term;
+    const Real6 term = row.powers[i] * t.ordinate[i];  // @stop fit.weightedTerm
+    sum = sum + term;                                  // @stop fit.weightedSum
   }
   return completed(t, row, p, sum);
 }
@@ -81,13 +81,13 @@ void eliminate(FitTables& tables) {
     // 1. The pivot, before row e changes.
     const Real6 pivot = a[e][e];
     // 2, 3. Row e, from its diagonal on, and its right-hand side divided by the pivot.
-    for (int j = e; j <= N; ++j) a[e][j] = a[e][j] / pivot;
-    b[e] = b[e] / pivot;
+    for (int j = e; j <= N; ++j) a[e][j] = a[e][j] / pivot;  // @stop fit.pivotRow
+    b[e] = b[e] / pivot;                                     // @stop fit.pivotRhs
     // 4. Each lower row reduced by row e.
     for (int r = e + 1; r <= N; ++r) {
       const Real6 factor = a[r][e];
-      for (int j = e; j <= N; ++j) a[r][j] = a[r][j] - a[e][j] * factor;
-      b[r] = b[r] - factor * b[e];
+      for (int j = e; j <= N; ++j) a[r][j] = a[r][j] - a[e][j] * factor;  // @stop fit.eliminateRow
+      b[r] = b[r] - factor * b[e];                                        // @stop fit.eliminateRhs
     }
   }
 }
@@ -99,6 +99,7 @@ void backSubstitute(FitTables& tables) {
   coef[N] = tables.rhs[N];
   for (int k = N - 1; k >= 1; --k) {
     coef[k] = tables.rhs[k];
+    // @stop fit.coefficient
     for (int j = N; j >= k + 1; --j) coef[k] = coef[k] - a[k][j] * coef[j];
   }
 }

@@ -83,6 +83,7 @@ using study::Figure;
 using study::FigureFormat;
 using study::LineStyle;
 using study::numberText;
+using study::padded;
 using study::Panel;
 
 constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
@@ -241,6 +242,7 @@ Numbers readNumbers(const std::string& file, std::size_t kept) {
     const std::string_view token(&*start, std::min<std::size_t>(end - start, kRealTokenLimit));
     const std::optional<Wide> value = convertWideRealToken(token);
     if (!value) {
+      // @stop fitview.badNumber
       refuse(Fault::badNumber, file + ", line " + std::to_string(lineNumber) + ": " +
                                    quotedText(token) + " is not a number or out of range");
     }
@@ -390,27 +392,9 @@ int digitsTheNormalEquationsKeep(double conditionNormal) {
   return static_cast<int>(std::clamp(std::floor(digits), 0.0, 12.0));
 }
 
-// The digits of the reference: those of quadruple precision (113 bits) less log10 of
-// cond(X), at most the 15 a double holds.
-int digitsTheReferenceKeeps(double conditionX) {
-  if (!std::isfinite(conditionX)) return 0;
-  const double digits = -std::log10(std::ldexp(1.0, -113) * conditionX);
-  return static_cast<int>(std::clamp(std::floor(digits), 0.0, 15.0));
-}
-
-// The significant digits that every suite coefficient shares with the reference's:
-// -log10 of the relative difference, the least over the coefficients, 0 to 15.
+// The significant digits that every suite coefficient shares with the reference's.
 int digitsShared(const Results& r) {
-  double least = 15;
-  for (std::size_t k = 0; k < r.suiteCoefficients.size(); ++k) {
-    const Wide reference = r.reference.wideCoefficients[k];
-    const Wide difference = Wide(r.suiteCoefficients[k]) - reference;
-    if (difference == 0) continue;
-    if (reference == 0) return 0;
-    const double relative = std::fabs(static_cast<double>(difference / reference));
-    least = std::min(least, -std::log10(relative));
-  }
-  return static_cast<int>(std::clamp(std::floor(least), 0.0, 15.0));
+  return fitview::digitsShared(r.suiteCoefficients, r.reference.wideCoefficients);
 }
 
 double conditionNormal(const Results& r) { return r.reference.conditionX * r.reference.conditionX; }
@@ -447,17 +431,7 @@ std::string csvNumber(const std::optional<double>& x) {
   return x ? numberText(*x) : std::string(kUndefined);
 }
 
-// A condition number to 3 significant digits (what its own accuracy allows), as a double.
-double threeDigits(double x) {
-  return std::isfinite(x) ? std::strtod(shortDigits(x, 3).c_str(), nullptr) : x;
-}
-
 std::string conditionText(double x) { return std::isfinite(x) ? shortDigits(x, 3) : "infinite"; }
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
 
 // The polynomial line of the fit programs' report: " V=c1+(c2)t^1...", 4 decimals.
 std::string polynomialLine(const std::vector<Real6>& coef) {
@@ -508,8 +482,8 @@ void writeSummaryLine(CsvFile& csv, std::string_view fit, const FitStatistics& s
                       int digitsKept) {
   csv.line({fit, numberText(s.rms), numberText(s.largest), csvNumber(s.rSquared),
             csvNumber(s.adjustedRSquared), csvNumber(s.sd), csvNumber(s.aic), csvNumber(s.bic),
-            csvNumber(s.durbinWatson), numberText(threeDigits(r.reference.conditionX)),
-            numberText(threeDigits(conditionNormal(r))), std::to_string(digitsKept)});
+            csvNumber(s.durbinWatson), numberText(fitview::threeDigits(r.reference.conditionX)),
+            numberText(fitview::threeDigits(conditionNormal(r))), std::to_string(digitsKept)});
 }
 
 void writeSummaryFile(const std::string& name, const Results& r) {
@@ -517,27 +491,12 @@ void writeSummaryFile(const std::string& name, const Results& r) {
   csv.line("fit,rms,max_abs,r2,adj_r2,sd,aic,bic,durbin_watson,cond_x,cond_normal,digits_kept");
   if (r.suiteDone()) writeSummaryLine(csv, "suite", r.suiteStatistics, r, digitsShared(r));
   writeSummaryLine(csv, "reference", r.referenceStatistics, r,
-                   digitsTheReferenceKeeps(r.reference.conditionX));
+                   fitview::digitsTheReferenceKeeps(r.reference.conditionX));
   csv.finish();
 }
 
-// The figure's labels: the options', else the run's names for vibextract's data files,
-// else "t (s)" and "value"; the residuals in the unit of the values, where it is named.
-struct Labels {
-  std::string x, y, residual;
-};
-
-Labels labelsOf(const Settings& settings) {
-  const std::size_t slash = settings.dataFile.find_last_of('/');
-  const std::string base =
-      slash == std::string::npos ? settings.dataFile : settings.dataFile.substr(slash + 1);
-  std::string y = "value";
-  if (base == "danV1.txt") y = "V1 (m/s)";
-  if (base == "danV2.txt") y = "V2 (m/s)";
-  Labels labels{settings.xLabel.value_or("t (s)"), settings.yLabel.value_or(y), "residual"};
-  const std::size_t unit = labels.y.rfind(" (");
-  if (unit != std::string::npos && labels.y.back() == ')') labels.residual += labels.y.substr(unit);
-  return labels;
+fitview::FigureLabels labelsOf(const Settings& settings) {
+  return fitview::figureLabels(settings.dataFile, settings.xLabel, settings.yLabel);
 }
 
 // The figure: the points with both polynomials over a fine grid of times, and below them
@@ -575,7 +534,7 @@ void writeFigureFile(const std::string& name, FigureFormat format, const Setting
   }
   const std::string degree = std::to_string(r.reference.coefficients.size() - 1);
   const study::Colour grey{127, 127, 127};
-  const Labels labels = labelsOf(settings);
+  const fitview::FigureLabels labels = labelsOf(settings);
 
   Figure figure;
   figure.panels.resize(2);  // all panels first: a reference dies when the vector grows

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace fitview {
 
@@ -183,6 +185,31 @@ std::vector<CoefficientStatistics> coefficientStatistics(const ReferenceFit& fit
     result.push_back(e);
   }
   return result;
+}
+
+int digitsTheReferenceKeeps(double conditionX) {
+  if (!std::isfinite(conditionX)) return 0;
+  const double digits = -std::log10(std::ldexp(1.0, -113) * conditionX);
+  return static_cast<int>(std::clamp(std::floor(digits), 0.0, 15.0));
+}
+
+int digitsShared(const std::vector<double>& suite, const std::vector<Wide>& reference) {
+  double least = 15;
+  for (std::size_t k = 0; k < suite.size(); ++k) {
+    const Wide difference = Wide(suite[k]) - reference[k];
+    if (difference == 0) continue;
+    if (reference[k] == 0) return 0;
+    const double relative = std::fabs(static_cast<double>(difference / reference[k]));
+    least = std::min(least, -std::log10(relative));
+  }
+  return static_cast<int>(std::clamp(std::floor(least), 0.0, 15.0));
+}
+
+double threeDigits(double x) {
+  if (!std::isfinite(x)) return x;
+  char text[40];
+  std::snprintf(text, sizeof text, "%.3g", x);
+  return std::strtod(text, nullptr);
 }
 
 }  // namespace fitview

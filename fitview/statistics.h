@@ -46,6 +46,19 @@ struct CoefficientStatistics {
 std::vector<CoefficientStatistics> coefficientStatistics(const ReferenceFit& fit,
                                                          const FitStatistics& statistics);
 
+// --- The summary's figures of precision ---------------------------------------------
+
+// The digits of the reference: those of quadruple precision (113 bits) less log10 of
+// cond(X), at most the 15 a double holds.
+int digitsTheReferenceKeeps(double conditionX);
+
+// The significant digits that every suite coefficient shares with the reference's:
+// -log10 of the relative difference, the least over the coefficients, 0 to 15.
+int digitsShared(const std::vector<double>& suite, const std::vector<Wide>& reference);
+
+// A condition number to 3 significant digits (what its own accuracy allows), as a double.
+double threeDigits(double x);
+
 // P(T > t) for Student's t with `df` degrees of freedom, and the t with P(T > t) = tail.
 Wide studentTail(Wide t, int df);
 Wide studentQuantile(Wide tail, int df);

@@ -1,5 +1,6 @@
 // Where a statement stands in the program. A default argument of SourcePlace::current()
-// captures the place of the call, so a fault can name the statement where it arose.
+// captures the place of the call, so a fault can name the statement where it arose (its
+// number, by the marker of the statement: numtext/stopplaces.h).
 #pragma once
 
 namespace numtext {

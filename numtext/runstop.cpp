@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "numtext/stopplaces.h"
 #include "platform/console.h"
 #include "platform/messages.h"
 
@@ -49,11 +50,26 @@ void catchIfAsked(Fault code, SourcePlace where) {
 
 void errorLine(std::string_view text) { platform::errorLine(text); }
 
+// The two numbers of the place: the program's and the marked statement's (0000 for a
+// program the table does not list); for a statement without a marker, the number of its
+// source file and its line.
+struct PlaceNumbers {
+  unsigned first, second;
+};
+
+PlaceNumbers placeNumbers(SourcePlace where) {
+  if (const StatementPlace* statement = statementAt(where)) {
+    return {programNumber(programName()).value_or(0), statement->number};
+  }
+  return {sourceFileNumber(where.file), where.line & 0xFFFF};
+}
+
 // The message line and the end of the run.
 [[noreturn]] void stop(Fault code, SourcePlace where) {
+  const PlaceNumbers place = placeNumbers(where);
   char text[64];
   std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", exitCode(code) & 0xFF,
-                sourceFileNumber(where.file), static_cast<unsigned>(where.line & 0xFFFF));
+                place.first, place.second);
   platform::exitProcess(code, text);
 }
 

@@ -100,9 +100,11 @@ class Explaining : ExplainingScope {
 void setProgramName(std::string_view name);
 std::string_view programName();
 
-// Writes "Runtime error NNN at SSSS:OOOO." (CR LF) on standard output and ends the run
-// with the code as exit code. SSSS numbers the source file, OOOO is the line. Before it,
-// the explanation on standard error: `why`, else the innermost Explaining.
+// Writes "Runtime error NNN at PPPP:SSSS." (CR LF) on standard output and ends the run
+// with the code as exit code. PPPP is the program's number, SSSS the number of the marked
+// statement that holds `where` (numtext/stopplaces.h); a place without a marker is written
+// as its source file's number and its line. Before it, the explanation on standard error:
+// `why`, else the innermost Explaining.
 [[noreturn, gnu::cold, gnu::noinline]] void faultStop(Fault code,
                                                       SourcePlace where = SourcePlace::current());
 [[noreturn, gnu::cold, gnu::noinline]] void faultStop(Fault code, const Explain& why,

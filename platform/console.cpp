@@ -166,11 +166,13 @@ bool takenElsewhere(int signal) {
 
 // A stack of its own for the crash handler, so that a stack overflow is seen too.
 void giveCrashesAStack() {
+#ifndef __EMSCRIPTEN__  // WebAssembly (the node build) has no stack of its own for a signal
   static char stack[64 * 1024];
   stack_t alternate{};
   alternate.ss_sp = stack;
   alternate.ss_size = sizeof stack;
   ::sigaltstack(&alternate, nullptr);
+#endif
 }
 
 }  // namespace

@@ -52,13 +52,14 @@ std::optional<PictureRequest> readPictureRequest(const CommandLine& line) {
   for (const auto& [option, value] : line.options) {
     const std::string token = value.value_or("");
     if (option == "--png") {
+      // @stop plot.pngWithoutName
       if (!value) refuse(Fault::fileNotFound, "--png needs the name of the picture file");
       request = PictureRequest{token};
     } else if (option == "--scale") {
       // A whole number from 1 to 8; "--scale" at the end of the line is no number either.
       const std::optional<std::int32_t> k = convertIntegerToken(token);
       if (!k || *k < 1 || *k > kLargestPictureScale) {
-        refuse(Fault::badNumber,
+        refuse(Fault::badNumber,  // @stop plot.scaleRefused
                "--scale \"" + std::string(token) + "\" is not a whole number from 1 to 8");
       }
       scale = *k;
@@ -73,6 +74,7 @@ std::optional<PictureRequest> readPictureRequest(const CommandLine& line) {
 [[noreturn]] void runPlotPicture(const PictureRequest& request) {
   const Fault fault = writePlotPicture(request.file, request.scale);
   if (fault != Fault::none) {
+    // @stop plot.pictureWrite
     refuse(fault, "cannot write " + request.file + ": " + faultCauseText(fault));
   }
   finishRun();

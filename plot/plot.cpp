@@ -118,7 +118,7 @@ void copyScreenBlock() {
 
 void waitForEnter() {
   waitForLine();
-  ioCheck(waitWords);
+  ioCheck(waitWords);  // @stop plot.wait
 }
 
 }  // namespace
@@ -128,20 +128,20 @@ void readPlotFile(TextFile& file, ValueTable& values) {
     plotTables.t[i] = readReal(file);
     values[i] = static_cast<std::int16_t>(readInteger(file));  // keeps the low 16 bits
     skipLine(file);
-    ioCheck([&](Fault code) { return plotLineWords(code, file.name, i); });
+    ioCheck([&](Fault code) { return plotLineWords(code, file.name, i); });  // @stop plot.lineRead
   }
 }
 
 void loadPlotData() {
   openRead(dFile, "D.txt");
-  ioCheck([](Fault code) { return plotFileWords(code, "D.txt"); });
+  ioCheck([](Fault code) { return plotFileWords(code, "D.txt"); });  // @stop plot.dOpen
   readPlotFile(dFile, plotTables.y1);
   openRead(d2File, "D2.txt");
-  ioCheck([](Fault code) { return plotFileWords(code, "D2.txt"); });
+  ioCheck([](Fault code) { return plotFileWords(code, "D2.txt"); });  // @stop plot.d2Open
   openRead(v1File, "V1.txt");
-  ioCheck([](Fault code) { return plotFileWords(code, "V1.txt"); });
+  ioCheck([](Fault code) { return plotFileWords(code, "V1.txt"); });  // @stop plot.v1Open
   openRead(v2File, "V2.txt");
-  ioCheck([](Fault code) { return plotFileWords(code, "V2.txt"); });
+  ioCheck([](Fault code) { return plotFileWords(code, "V2.txt"); });  // @stop plot.v2Open
   readPlotFile(d2File, plotTables.y2);
   readPlotFile(v1File, plotTables.V1);
   readPlotFile(v2File, plotTables.V2);
@@ -149,13 +149,13 @@ void loadPlotData() {
 
 void closePlotFiles() {
   closeFile(dFile);
-  ioCheck([](Fault code) { return plotFileWords(code, "D.txt"); });
+  ioCheck([](Fault code) { return plotFileWords(code, "D.txt"); });  // @stop plot.dClose
   closeFile(d2File);
-  ioCheck([](Fault code) { return plotFileWords(code, "D2.txt"); });
+  ioCheck([](Fault code) { return plotFileWords(code, "D2.txt"); });  // @stop plot.d2Close
   closeFile(v1File);
-  ioCheck([](Fault code) { return plotFileWords(code, "V1.txt"); });
+  ioCheck([](Fault code) { return plotFileWords(code, "V1.txt"); });  // @stop plot.v1Close
   closeFile(v2File);
-  ioCheck([](Fault code) { return plotFileWords(code, "V2.txt"); });
+  ioCheck([](Fault code) { return plotFileWords(code, "V2.txt"); });  // @stop plot.v2Close
 }
 
 void drawPlot() {

@@ -13,6 +13,7 @@
 #include "numtext/textfile.h"
 #include "numtext/tokens.h"
 #include "sim/daninput.h"
+#include "sim/driver.h"
 #include "study/numbertext.h"
 #include "suitecall.h"
 
@@ -232,10 +233,15 @@ void checkCompareModel(const std::vector<std::pair<const simulation::Stepper*, R
                        const simulation::SimInput& input) {
   for (const auto& [rule, factor] : runs) {
     const simulation::SimConstants sim = simulation::deriveConstants(input, factor);
-    const simulation::SimState first{Real6(), input.y10, input.y20, input.V10, input.V20};
+    // The first step by the driver, in the words of the motion, as vibcompare takes it.
     numtext::SourcePlace where;
     numtext::catchingFault(
-        Fault::overflow, [&] { rule->step(first, sim); }, where);
+        Fault::overflow,
+        [&] {
+          simulation::runSteps(*rule, sim, input,
+                               [](std::int32_t, const simulation::SimState&) { return false; });
+        },
+        where);
   }
 }
 

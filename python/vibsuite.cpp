@@ -720,6 +720,45 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
   };
   d["suite_quality"] = qualityOf(r.suiteQuality);
   d["reference_quality"] = qualityOf(r.referenceQuality);
+  // The lines of fitview's --summary file, by its columns (None where it writes none).
+  const auto summaryOf = [&](const fitview::FitStatistics& s, int digitsKept) {
+    const auto optional = [](const std::optional<double>& x) {
+      return x ? py::object(py::float_(*x)) : py::object(py::none());
+    };
+    py::dict line;
+    line["rms"] = s.rms;
+    line["max_abs"] = s.largest;
+    line["r2"] = optional(s.rSquared);
+    line["adj_r2"] = optional(s.adjustedRSquared);
+    line["sd"] = optional(s.sd);
+    line["aic"] = optional(s.aic);
+    line["bic"] = optional(s.bic);
+    line["durbin_watson"] = optional(s.durbinWatson);
+    line["cond_x"] = fitview::threeDigits(r.reference.conditionX);
+    line["cond_normal"] = fitview::threeDigits(r.reference.conditionX * r.reference.conditionX);
+    line["digits_kept"] = digitsKept;
+    return line;
+  };
+  py::dict summary;
+  summary["suite"] =
+      summaryOf(r.suiteQuality, fitview::digitsShared(r.suite, r.reference.wideCoefficients));
+  summary["reference"] =
+      summaryOf(r.referenceQuality, fitview::digitsTheReferenceKeeps(r.reference.conditionX));
+  d["summary"] = summary;
+  // The reference's coefficient statistics of fitview's --coefficients file (NaN where it
+  // writes none: a short rank, or as many points as coefficients).
+  const std::vector<fitview::CoefficientStatistics> statistics =
+      fitview::coefficientStatistics(r.reference, r.referenceQuality);
+  std::vector<double> error, low, high;
+  for (std::size_t k = 0; k < r.suite.size(); ++k) {
+    const bool known = k < statistics.size();
+    error.push_back(known ? statistics[k].standardError : std::nan(""));
+    low.push_back(known ? statistics[k].low : std::nan(""));
+    high.push_back(known ? statistics[k].high : std::nan(""));
+  }
+  d["std_error"] = arrayOf(error);
+  d["ci_low"] = arrayOf(low);
+  d["ci_high"] = arrayOf(high);
   d["condition"] = r.condition;
   d["rank"] = r.reference.rank;
   std::string line = " V=" + numtext::formatReal(r.suiteReals[0], 4, 4);
@@ -915,11 +954,14 @@ double (column-pivoting QR on t mapped to [-1, 1]), their residuals and quality.
 t, values: sequences of the same length (1 to 32767 points), taken as the fits read their
 data files. degree: 0 to 15, less than the number of points.
 
-Returns a dict: degree; suite, reference (coefficients of t^0..t^degree, as fitview's
---coefficients file); t, value (the points as read); suite_fit, reference_fit,
+Returns a dict: degree; suite, reference (coefficients of t^0..t^degree), std_error,
+ci_low, ci_high (the reference's, 95%; NaN where fitview writes "undefined"), as fitview's
+--coefficients file; t, value (the points as read); suite_fit, reference_fit,
 suite_residual, reference_residual (at the points, as fitview's --csv file);
 suite_quality, reference_quality (dicts of rms, largest, r_squared); condition (of the
-normal matrix); rank (found by the QR); polynomial (the fit programs' line " V=...").
+normal matrix); rank (found by the QR); polynomial (the fit programs' line " V=...");
+summary (fitview's --summary file: for "suite" and "reference" a dict of its columns rms,
+max_abs, r2, adj_r2, sd, aic, bic, durbin_watson, cond_x, cond_normal, digits_kept).
 Raises vibsuite.Fault where the fit programs stop (200: a zero pivot; 205: beyond 1.7e38).
 R^2 is None where the values are all alike.)");
 

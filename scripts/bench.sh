@@ -25,11 +25,13 @@ for op, r in rows.items():
     print("| %s | %s | %s | %s | %s |" % (op, cell("Real6"), cell("mpfr40"), cell("double"), faster))
 '
 echo
+# The WebAssembly builds first: the whole programs are timed under node too.
+scripts/web.sh >/dev/null ||
+  echo "bench.sh: the WebAssembly builds failed; the node rows take what build/web holds" >&2
 bench/programs.sh build/bench
 echo
 # The module vibsuite beside the native programs.
 "$(cat build/bench/python-interpreter)" bench/python_bench.py build/bench
 echo
 # The page in headless Chromium beside the native vibheun2 of the bench build.
-scripts/web.sh >/dev/null
 "$(cat build/bench/python-interpreter)" bench/web_bench.py

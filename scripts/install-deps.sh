@@ -49,6 +49,18 @@ if [ -z "$clang_major" ]; then
 fi
 install_missing "libclang-rt-${clang_major}-dev"
 
+# The page's npm packages, as web/package-lock.json pins them (Debian has no browser build
+# of a zip writer, nor axe-core, which only the page's tests use): installed into
+# web/node_modules when that does not hold the locked versions yet.
+if ! command -v npm >/dev/null 2>&1; then
+  install_missing npm  # a node that comes with its own npm needs none
+fi
+web_dir="$(cd "$(dirname "$0")/../web" && pwd)"
+if ! cmp -s "$web_dir/package-lock.json" "$web_dir/node_modules/.installed-lock.json" 2>/dev/null; then
+  (cd "$web_dir" && npm ci --no-audit --no-fund --loglevel=error &&
+    cp package-lock.json node_modules/.installed-lock.json)
+fi
+
 # The font cache made once here, so that no run of a figure's test has to write it.
 if command -v fc-cache >/dev/null 2>&1; then
   fc-cache >/dev/null 2>&1 || true

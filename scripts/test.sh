@@ -7,25 +7,33 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-echo "== build and test"
+# Each stage's heading, with the minutes and seconds the one before it took.
+started=$SECONDS
+stage() {
+  printf '== (%dm%02ds) %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$1"
+  started=$SECONDS
+}
+trap 'stage "the end"' EXIT
+
+stage "build and test"
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
 
-echo "== Debian package: build, install into a scratch root, run"
+stage "Debian package: build, install into a scratch root, run"
 scripts/package.sh --no-lint
 tests/package/package_test.sh build/vibsuite_*.deb build/default
 tests/package/python_package_test.sh build/python3-vibsuite_*.deb build/default
 
-echo "== build and test with sanitizers"
+stage "build and test with sanitizers"
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
 
-echo "== the programs built to WebAssembly"
+stage "the programs built to WebAssembly"
 scripts/web.sh
 "$(cat build/default/python-interpreter)" tests/web/node_exactness.py
 "$(cat build/default/python-interpreter)" tests/web/browser_test.py
 
-echo "== fuzz targets, briefly"
+stage "fuzz targets, briefly"
 scripts/fuzz.sh "${FUZZ_SECONDS:-15}"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds every program made with WEB (suite_program) to WebAssembly from the same sources,
 # into build/web/:
-#   build/web/site/            the page: index.html, its script and style, the programs'
-#                              modules as scripts, and programs.js, the list of its programs
+#   build/web/site/            the page: index.html, its script and style, and the programs'
+#                              modules as scripts
 #   build/web/node/<program>   the program run by node on the current folder's files
 # With --serve, then serves the page on 127.0.0.1 (port 8013, or the one given after it).
 # The node programs behave like the native ones: the same files, standard output and exit
@@ -68,7 +68,7 @@ done
 
 echo "== WebAssembly: the page"
 build_modules site "$web/site-modules"
-cp "$web/cmake-site/programs.js" "$web/site-modules/"
+cp "$web/cmake-site/programs.json" "$web/site-modules/"
 # The python3 of the builds (python-interpreter, found by CMake).
 python=$(cat "$web/cmake-site/python-interpreter")
 "$python" web/assemble.py "$web/site-modules" "$web/site" "${programs[@]}"

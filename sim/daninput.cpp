@@ -34,6 +34,7 @@ SimInput readInput(TextFile& file) {
   skipLine(file);
   file.trail = nullptr;
   input.source = InputSource{file.name, trail.tokens, trail.last};
+  // @stop sim.inputRead
   ioCheck([&](Fault code) { return inputReadWords(code, input.source, trail); });
   return input;
 }

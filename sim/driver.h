@@ -29,8 +29,8 @@ template <class OnRow>
   const numtext::Explaining stepping(
       [&](Fault code) { return motionWords(code, i, row.t, rule, model, input); });
   do {
-    SimState next;  // row i+1
-    next.t = row.t + model.h;
+    SimState next;             // row i+1
+    next.t = row.t + model.h;  // @stop sim.stepTime
     const StepResult step = rule.step(row, model);
     next.y1 = step.y1;
     next.V1 = step.V1;

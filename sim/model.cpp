@@ -25,12 +25,13 @@ Real6 dampingCoefficient(Real6 m1, Real6 m2, Real6 d1, Real6 d2, Real6 g, Real6 
                          const InputSource& source) {
   const auto words = [&](Fault code) { return dampingWords(code, source); };
   if (factor == 2_r) {
-    return (((m1 + m2) * 2_r) * g) / explained((d1 + d2) * omega, words);
+    return (((m1 + m2) * 2_r) * g) / explained((d1 + d2) * omega, words);  // @stop sim.damping.two
   } else if (factor == 0.5_r) {
-    return ((m1 + m2) * g) / explained(((d1 + d2) * 2_r) * omega, words);
+    return ((m1 + m2) * g) / explained(((d1 + d2) * 2_r) * omega, words);  // @stop sim.damping.half
   } else if (factor == 1_r) {
-    return ((m1 + m2) * g) / explained((d1 + d2) * omega, words);
+    return ((m1 + m2) * g) / explained((d1 + d2) * omega, words);  // @stop sim.damping.one
   }
+  // @stop sim.damping.other
   return (((m1 + m2) * factor) * g) / explained((d1 + d2) * omega, words);
 }
 
@@ -61,18 +62,20 @@ SimConstants deriveConstants(const SimInput& in, Real6 dampingFactor) {
   sim.g = g;
 
   // 5-12. Derived constants.
-  sim.k1 = (in.m1 * g) / explained(in.d1, d1Zero);
-  sim.k2 = ((in.m1 + in.m2) * g) / explained(in.d2, d2Zero);
+  sim.k1 = (in.m1 * g) / explained(in.d1, d1Zero);            // @stop sim.k1
+  sim.k2 = ((in.m1 + in.m2) * g) / explained(in.d2, d2Zero);  // @stop sim.k2
+  // @stop sim.omega
   sim.omega = sqrt((sim.k1 + sim.k2) / explained(in.m1 + in.m2, massSum), omegaRoot);
   sim.c = dampingCoefficient(in.m1, in.m2, in.d1, in.d2, g, sim.omega, dampingFactor, source);
-  sim.T1 = sqrt(in.m1 / explained(sim.k1, m1Zero), t1Root) * 6.28_r;
-  sim.T2 = sqrt(in.m2 / explained(sim.k2, k2Zero), t2Root) * 6.28_r;
+  sim.T1 = sqrt(in.m1 / explained(sim.k1, m1Zero), t1Root) * 6.28_r;  // @stop sim.T1
+  sim.T2 = sqrt(in.m2 / explained(sim.k2, k2Zero), t2Root) * 6.28_r;  // @stop sim.T2
+  // @stop sim.Tmax
   sim.Tmax = sim.T1 > sim.T2 ? 3_r * sim.T1 : 3_r * sim.T2;  // three times the longer
   // Tmax / 2 and m1 * g for the acceleration of mass 1. Neither can fault: a half is
   // exact, and m1 * g has been formed for k1 already.
   sim.halfTmax = sim.Tmax / 2_r;
   sim.m1g = in.m1 * g;
-  sim.h = sim.Tmax / explained(Real6::fromInteger(in.n), nZero);
+  sim.h = sim.Tmax / explained(Real6::fromInteger(in.n), nZero);  // @stop sim.h
   return sim;
 }
 

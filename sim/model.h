@@ -59,16 +59,18 @@ struct Forces {
 inline Real6 accel1(Real6 y1, Real6 y2, Real6 V1, Real6 V2, Real6 t, const SimConstants& sim,
                     Forces& f) {
   if (sim.halfTmax > t) {
+    // @stop sim.accel1.forced
     return (((f.spring = -sim.k1 * (y1 - y2)) - (f.damper = (V1 - V2) * sim.c)) +
             (sim.m1g * numtext::sin(sim.omega * t))) /
            sim.m1;
   }
+  // @stop sim.accel1.free
   return ((f.spring = -sim.k1 * (y1 - y2)) - (f.damper = (V1 - V2) * sim.c)) / sim.m1;
 }
 
 // Acceleration of mass 2 (not depending on t); (y1 - y2) * k1 is -spring exactly.
 inline Real6 accel2(const Forces& f, Real6 y2, const SimConstants& sim) {
-  return (((-f.spring) + f.damper) - (sim.k2 * y2)) / sim.m2;
+  return (((-f.spring) + f.damper) - (sim.k2 * y2)) / sim.m2;  // @stop sim.accel2
 }
 
 // c = factor * (m1 + m2) * g / ((d1 + d2) * omega): for the factors 2, 0.5 and 1 in the

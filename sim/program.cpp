@@ -112,22 +112,22 @@ void writeRow(TextFile& result, const SimState& r) {
   writeReal(result, r.t, 3, 3);
   writeStateFields(result, r.y1, r.y2, r.V1, r.V2);
   writeLineEnd(result);
-  ioCheck(resultWriteWords);
+  ioCheck(resultWriteWords);  // @stop sim.rowWrite
 }
 
 // After the table: an empty line, the label line and the line of the largest values.
 void writeSummary(TextFile& result, const Maxima& max) {
   writeLineEnd(result);
-  ioCheck(resultWriteWords);
+  ioCheck(resultWriteWords);  // @stop sim.emptyLineWrite
   writeText(result, "   maxy1   ");
   writeText(result, "maxy2   ");
   writeText(result, "maxV1   ");
   writeText(result, "maxV2  ");
   writeLineEnd(result);
-  ioCheck(resultWriteWords);
+  ioCheck(resultWriteWords);  // @stop sim.labelsWrite
   writeStateFields(result, max.y1, max.y2, max.V1, max.V2);
   writeLineEnd(result);
-  ioCheck(resultWriteWords);
+  ioCheck(resultWriteWords);  // @stop sim.maximaWrite
 }
 
 // What --help tells of this build.
@@ -155,9 +155,9 @@ int main(int argc, char** argv) {
 
   // 1-2. Open dan.txt, create the result file.
   openRead(dan, kInputFile);
-  ioCheck(danOpenWords);
+  ioCheck(danOpenWords);  // @stop sim.danOpen
   openWrite(result, kResultFile);
-  ioCheck(resultCreateWords);
+  ioCheck(resultCreateWords);  // @stop sim.resultCreate
 
   // 3. The input record in one read.
   const SimInput input = readInput(dan);
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   // 13-14. Header.
   writeText(result, "  t       y1      y2      V1      V2");
   writeLineEnd(result);
-  ioCheck(resultWriteWords);
+  ioCheck(resultWriteWords);  // @stop sim.headerWrite
 
   // 15-17. Row i+1 is computed, then row i (from row 1, the input's) is kept and written,
   // for i = 1 to n+1 (at least once).
@@ -186,8 +186,8 @@ int main(int argc, char** argv) {
 
   // 21-22. Close both files and end.
   closeFile(dan);
-  ioCheck(danOpenWords);
+  ioCheck(danOpenWords);  // @stop sim.danClose
   closeFile(result);
-  ioCheck(resultWriteWords);
+  ioCheck(resultWriteWords);  // @stop sim.resultClose
   finishRun();
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "numtext/runstop.h"
+#include "platform/console.h"
 
 namespace study {
 
@@ -27,6 +28,7 @@ void CsvFile::line(std::initializer_list<std::string_view> fields) {
   }
   buffer_ += "\r\n";
   if (buffer_.size() >= kChunk) flush();
+  platform::pollBreak();  // the page's Stop reaches a long file here
 }
 
 void CsvFile::line(std::string_view text) { line({text}); }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "numtext/runstop.h"
+#include "platform/console.h"
 #include "sim/driver.h"
 #include "study/numbertext.h"
 
@@ -103,6 +104,9 @@ Table runTable(const Rule& rule, const SimConstants& sim, const SimInput& input,
     table.blowup = Blowup{static_cast<std::int32_t>(rows.size()) + 1, t, true};
   }
   table.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The page's Stop reaches a long comparison here, after each table (the steps run
+  // inside the overflow's catch, which a look for the Stop may not leave).
+  platform::pollBreak();
   return table;
 }
 

@@ -1,5 +1,5 @@
 // The runs of vibcompare and what is measured of them: a run steps the model with the
-// simulation's own step code (sim/simulation.h, sim/morerules.h), rule and damping factor
+// simulation's own step code (sim/rules.h, sim/morerules.h), rule and damping factor
 // chosen at run time; its errors and energies are measured against the exact motion
 // (vibcompare/exact.h) at the run's own times, and its orders from its errors at several
 // step counts. Each function is one measurement with a one-line contract.

@@ -6,6 +6,8 @@
 #include <map>
 #include <unsupported/Eigen/MatrixFunctions>
 
+#include "platform/console.h"
+
 namespace vibcompare {
 
 namespace {
@@ -71,6 +73,7 @@ void phase(const Matrix& a, double base, const Vector& zBase, const std::vector<
       at = expOf(a, t - base) * zBase;
     }
     out.push_back(State{at(0), at(1), at(2), at(3)});
+    platform::pollBreak();  // the page's Stop reaches a long run here
   }
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "numtext/tokens.h"
 #include "platform/console.h"
 #include "sim/daninput.h"
+#include "sim/driver.h"
 #include "sim/model.h"
 #include "sim/modes.h"
 #include "study/csvfile.h"
@@ -104,7 +106,9 @@ std::string helpText() {
 // --- Messages -------------------------------------------------------------------------
 
 // The one line on standard error that says why, then the stop line and the exit code.
-[[noreturn]] void refuse(Fault code, const std::string& why) { refuseRun(kProgram, why, code); }
+[[noreturn]] void refuse(Fault code, const std::string& why) {
+  refuseRun(kProgram, why, code);  // @stop vibcompare.refused
+}
 
 // What the run is doing, for the words of a memory request that cannot be met.
 const char* activity = "starting";
@@ -158,8 +162,11 @@ void checkStepCount(const SimInput& input) {
 void checkModel(const Settings& settings, const SimInput& input) {
   for (const RunSpec& asked : settings.runs) {
     const SimConstants sim = deriveConstants(input, asked.factor);
-    const SimState first{Real6(), input.y10, input.y20, input.V10, input.V20};
-    const auto step = [&] { asked.rule->stepper->step(first, sim); };
+    // The first step by the driver, in the words of the motion, then no more.
+    const auto step = [&] {
+      simulation::runSteps(*asked.rule->stepper, sim, input,
+                           [](std::int32_t, const SimState&) { return false; });
+    };
     numtext::SourcePlace where;
     numtext::catchingFault(Fault::overflow, step, where);
   }
@@ -168,12 +175,19 @@ void checkModel(const Settings& settings, const SimInput& input) {
 // --- The comparison -------------------------------------------------------------------
 
 // The smallest n from which on the rule is stable for the model (vibmodes' analysis of its
-// amplification matrix), where there is one up to 32767.
-std::optional<std::int32_t> stableFrom(const vibcompare::Rule& rule, const SimConstants& sim,
+// amplification matrix), where there is one up to 32767. It does not depend on n: each
+// rule and factor is analysed once.
+std::optional<std::int32_t> stableFrom(const RunSpec& asked, const SimConstants& sim,
                                        const SimInput& input) {
-  const std::optional<vibmodes::Rule> analysed = vibmodes::ruleNamed(rule.name);
-  if (!analysed) return std::nullopt;
-  return vibmodes::smallestStableN(*analysed, simulation::modelOf(sim, input));
+  static std::map<const RunSpec*, std::optional<std::int32_t>> known;
+  const auto found = known.find(&asked);
+  if (found != known.end()) return found->second;
+  const std::optional<vibmodes::Rule> analysed = vibmodes::ruleNamed(asked.rule->name);
+  const std::optional<std::int32_t> n =
+      analysed ? vibmodes::smallestStableN(*analysed, simulation::modelOf(sim, input))
+               : std::nullopt;
+  known.emplace(&asked, n);
+  return n;
 }
 
 // The exact motion of one damping factor at one step count.
@@ -290,7 +304,7 @@ void compareAtCount(const Settings& settings, const SimInput& input, std::int32_
                        m.sim,         vibcompare::errorsOf(table.rows, m.states),
                        table.blowup,  std::nullopt,
                        table.seconds, std::int64_t{n} * asked.rule->stages};
-    if (table.blowup) summary.stableFrom = stableFrom(*asked.rule, m.sim, atCount);
+    if (table.blowup) summary.stableFrom = stableFrom(asked, m.sim, atCount);
     std::vector<Energy> energy;
     if (energies) energy = vibcompare::runEnergy(table.rows, m.model, settings.pulse);
     activity = "writing the rows";

@@ -58,7 +58,7 @@ struct Reader {
   Settings settings;
 
   [[noreturn]] void refuse(Fault code, const std::string& why) {
-    numtext::refuseRun(program, why, code);
+    numtext::refuseRun(program, why, code);  // @stop vibcompare.optionRefused
   }
 };
 

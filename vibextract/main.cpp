@@ -17,6 +17,7 @@
 
 #include "numtext/decimal.h"
 #include "numtext/options.h"
+#include "numtext/plainwords.h"
 #include "numtext/real6.h"
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
@@ -39,6 +40,7 @@ using numtext::openWrite;
 using numtext::pendingIoFault;
 using numtext::powerOfTen;
 using numtext::ProgramIdentity;
+using numtext::quotedText;
 using numtext::readCommandLine;
 using numtext::readLine;
 using numtext::Real6;
@@ -116,18 +118,6 @@ std::int32_t fitCount = 0;
 
 // Every stop says why in one line on standard error, through numtext's refuse, before the
 // stop line and the exit code.
-
-// A piece of the file's own text in a message: printable characters only, cut short.
-std::string quoted(std::string_view text) {
-  constexpr std::size_t kShown = 24;
-  std::string shown = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-    const auto ch = static_cast<unsigned char>(text[i]);
-    shown += ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?';
-  }
-  if (text.size() > kShown) shown += "...";
-  return shown + "\"";
-}
 
 // A bad table line: the file and the line number, then why.
 [[noreturn]] void refuseLine(std::string_view file, std::int32_t line, const std::string& why,
@@ -212,7 +202,8 @@ constexpr ProgramIdentity kProgram{VIB_PROGRAM_NAME, VIB_VERSION, kUsages,
 Scale givenScale(std::string_view option, std::string_view token) {
   std::string whyNot;
   const std::optional<Number> number = readNumber(token, whyNot);
-  if (!number) refuse(kNoResultTable, std::string(option) + " " + quoted(token) + " " + whyNot);
+  // @stop extract.scaleRefused
+  if (!number) refuse(kNoResultTable, std::string(option) + " " + quotedText(token) + " " + whyNot);
   return Scale{number->exact, ExactDecimal{false, 1, 0}, number->real, true, {}};
 }
 
@@ -225,10 +216,12 @@ Settings readSettings(int argc, char** argv) {
   warnIgnored(line, usageLine(kProgram, 1) + " reads one result file");
   Settings settings{line.operands.empty() ? "" : line.operands.front(), {}, {}};
   for (const auto& [option, value] : line.options) {
+    // @stop extract.scaleWithoutNumber
     if (!value) refuse(kNoResultTable, option + " needs a number");
     (option == "--scale" ? settings.scale : settings.vscale) = givenScale(option, *value);
   }
   if (line.operands.empty()) {
+    // @stop extract.noFileNamed
     refuse(kNoFileNamed, "no result file named (" + usageLine(kProgram, 1) + ")");
   }
   return settings;
@@ -238,29 +231,32 @@ Settings readSettings(int argc, char** argv) {
 void storeRow(std::string_view file, std::int32_t lineNumber, std::string_view line,
               TableRow& row) {
   if (line.size() > vibextract::kLongestTableLine)
-    refuseLine(file, lineNumber, vibextract::tooLongALine());
+    refuseLine(file, lineNumber, vibextract::tooLongALine());  // @stop extract.lineTooLong
   const vibextract::SplitRow split = vibextract::splitRow(line);
   if (split.count < kColumns && split.rest.empty()) {
-    refuseLine(file, lineNumber,
+    refuseLine(file, lineNumber,  // @stop extract.tooFewFields
                "only " + std::to_string(split.count) + " of the 5 fields t y1 y2 V1 V2");
   }
   if (split.count < kColumns) {
     const std::string_view token = split.rest.substr(0, split.rest.find_first_of(" \t"));
-    refuseLine(file, lineNumber,
-               std::string(kColumnNames[split.count]) + " " + quoted(token) +
+    refuseLine(file, lineNumber,  // @stop extract.fieldNotANumber
+               std::string(kColumnNames[split.count]) + " " + quotedText(token) +
                    " is not a number with 3 decimals");
   }
   if (!split.rest.empty())
-    refuseLine(file, lineNumber, "more than 5 fields: " + quoted(split.rest));
+    // @stop extract.tooManyFields
+    refuseLine(file, lineNumber, "more than 5 fields: " + quotedText(split.rest));
   for (int c = 0; c < kColumns; ++c) {
     const std::string_view text = split.fields[c];
     const std::string name(kColumnNames[c]);
     if (text.size() > kFieldCapacity) {
+      // @stop extract.fieldTooWide
       refuseLine(file, lineNumber, name + " is wider than any field of a result table");
     }
     std::string whyNot;
     if (!readNumber(text, whyNot))
-      refuseLine(file, lineNumber, name + " " + quoted(text) + " " + whyNot);
+      // @stop extract.fieldUnreadable
+      refuseLine(file, lineNumber, name + " " + quotedText(text) + " " + whyNot);
     Field& field = row.fields[c];
     text.copy(field.text.data(), text.size());
     field.length = static_cast<std::uint8_t>(text.size());
@@ -272,30 +268,33 @@ void readTable(std::string_view file) {
   rowCount = 0;
   TextFile result;
   openRead(result, file);
-  checkInput(file);
+  checkInput(file);  // @stop extract.resultOpen
   std::string line;
   const bool gotHeader = readLine(result, line, vibextract::kLongestTableLine);
-  checkInput(file);
+  checkInput(file);  // @stop extract.headerRead
   if (!gotHeader || !vibextract::isTableHeader(line)) {
-    refuse(kNoResultTable,
+    refuse(kNoResultTable,  // @stop extract.notAResultTable
            std::string(file) + ": no result table (line 1 is not the header t y1 y2 V1 V2)");
   }
   for (std::int32_t lineNumber = 2;; ++lineNumber) {
     const bool gotLine = readLine(result, line, vibextract::kLongestTableLine);
-    checkInput(file);
+    checkInput(file);  // @stop extract.lineRead
     if (!gotLine) {
+      // @stop extract.tableUnended
       refuseLine(file, lineNumber, "the file ends before the empty line that ends the table");
     }
     if (line.find_first_not_of(" \t") == std::string::npos) break;
     if (rowCount == kMaxRows) {
+      // @stop extract.tooManyRows
       refuseLine(file, lineNumber, "more than 32768 rows, more than any run writes");
     }
     ++rowCount;
     storeRow(file, lineNumber, line, table[rowCount]);
   }
+  // @stop extract.noRows
   if (rowCount == 0) refuse(kNoResultTable, std::string(file) + ": the table has no rows");
   closeFile(result);
-  checkInput(file);
+  checkInput(file);  // @stop extract.resultClose
 }
 
 // --- Points and scales ----------------------------------------------------------------
@@ -344,7 +343,7 @@ void scaleColumn(std::string_view file, Column column, const Scale& scale) {
         vibextract::scaledInteger(fieldNumber(field).exact, scale.numerator, scale.denominator);
     if (!value) {
       refuseLine(file, row + 1,
-                 std::string(kColumnNames[column]) + " " + quoted(field.view()) +
+                 std::string(kColumnNames[column]) + " " + quotedText(field.view()) +
                      " times the scale is beyond the integers of the plot files");
     }
     plotValues[column][k] = *value;

@@ -6,6 +6,7 @@
 //                   { keys, id, bytes }   key bytes typed for the run
 //                   { stop, id }          the Stop button: the run ends as a break
 //   worker -> page  { started, id }, { screen | error, id, bytes }, { waiting, id, on },
+//                   { progress, id, files: {name: {bytes, lines}} } while it computes,
 //                   { showScreen, id, pixels, width, height },
 //                   { done, id, code, files, problem }
 // Each run is a fresh instance of its program's module, its files in the module's own
@@ -15,18 +16,25 @@
 const compiled = {};  // program -> its WebAssembly.Module, compiled once by the page
 const runs = {};      // id -> the run's state
 
-// Key bytes for a run: what the page's keyboard sends, and the waits for them.
+// Key bytes for a run: what the page's keyboard sends (chunks of any size, a paste of
+// megabytes among them), and the waits for them.
 class KeyQueue {
-  constructor() { this.bytes = []; this.waiter = null; }
+  constructor() { this.chunks = []; this.at = 0; this.waiter = null; }
   push(bytes) {
-    this.bytes.push(...bytes);
+    if (bytes.length) this.chunks.push(bytes);
     if (this.waiter) { const w = this.waiter; this.waiter = null; w(); }
   }
+  take() {
+    const chunk = this.chunks[0];
+    const byte = chunk[this.at++];
+    if (this.at === chunk.length) { this.chunks.shift(); this.at = 0; }
+    return byte;
+  }
   next(timeoutMs) {
-    if (this.bytes.length) return Promise.resolve(this.bytes.shift());
+    if (this.chunks.length) return Promise.resolve(this.take());
     return new Promise((resolve) => {
       let timer = null;
-      this.waiter = () => { if (timer) clearTimeout(timer); resolve(this.bytes.shift()); };
+      this.waiter = () => { if (timer) clearTimeout(timer); resolve(this.take()); };
       if (timeoutMs >= 0) timer = setTimeout(() => { this.waiter = null; resolve(-1); }, timeoutMs);
     });
   }
@@ -34,8 +42,33 @@ class KeyQueue {
 
 const kBreakKey = 3;
 // A computing program looks for a Stop at most this often (milliseconds): it then lets
-// the worker take its messages.
+// the worker take its messages. The page is told how its files grow at most this often.
 const kStopLookMs = 20;
+const kProgressMs = 150;
+
+// The files of the run's folder as they grow: bytes and lines (LF counted in the bytes
+// added since the last look), by name.
+function growth(FS, lines) {
+  const files = {};
+  for (const name of FS.readdir('.')) {
+    if (name === '.' || name === '..') continue;
+    const size = FS.stat(name).size;
+    const seen = lines[name] || { bytes: 0, lines: 0 };
+    if (size > seen.bytes) {
+      const stream = FS.open(name, 'r');
+      const added = new Uint8Array(size - seen.bytes);
+      FS.read(stream, added, 0, added.length, seen.bytes);
+      FS.close(stream);
+      let count = 0;
+      for (let i = 0; i < added.length; ++i) if (added[i] === 10) ++count;
+      lines[name] = { bytes: size, lines: seen.lines + count };
+    } else if (size < seen.bytes) {
+      lines[name] = { bytes: 0, lines: 0 };
+    }
+    files[name] = lines[name] || seen;
+  }
+  return files;
+}
 
 function nextTask() {
   return new Promise((resolve) => {
@@ -48,7 +81,7 @@ function nextTask() {
 async function run(message) {
   const { id, program, files, args } = message;
   const state = { keys: new KeyQueue(), stopped: Boolean(message.stopped), lookedAt: performance.now(),
-    done: false };
+    toldAt: performance.now(), done: false, lines: {} };
   runs[id] = state;  // from now on a Stop reaches it
   const module = await compiled[program];
   const post = (data, transfer) => self.postMessage({ id, ...data }, transfer || []);
@@ -62,6 +95,8 @@ async function run(message) {
       settings.FS.chdir('/home/web_user');
       for (const [name, bytes] of Object.entries(files)) settings.FS.writeFile(name, bytes);
       post({ type: 'started' });
+      // The first look for a Stop once the page has had the time to send one.
+      state.lookedAt = performance.now();
     }],
     print: (text) => post({ type: 'screen', bytes: new TextEncoder().encode(text + '\n') }),
     printErr: (text) => post({ type: 'error', bytes: new TextEncoder().encode(text + '\n') }),
@@ -79,6 +114,10 @@ async function run(message) {
     vibStopAsked: async () => {
       await nextTask();
       state.lookedAt = performance.now();
+      if (state.lookedAt - state.toldAt >= kProgressMs) {
+        state.toldAt = state.lookedAt;
+        post({ type: 'progress', files: growth(settings.FS, state.lines) });
+      }
       return state.stopped ? 1 : 0;
     },
     vibShowScreen: (pixels, width, height) => {

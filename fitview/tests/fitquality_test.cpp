@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,27 @@ TEST(Statistics, Distributions) {
   EXPECT_NEAR(static_cast<double>(fitview::fTail(3, 2, 2)), 0.25, 1e-16);
   // The 97.5% point of t with 10 degrees of freedom, to the digits of the tables.
   EXPECT_NEAR(static_cast<double>(fitview::studentQuantile(0.025, 10)), 2.228138851986274, 1e-14);
+}
+
+TEST(FigureLabels, TheRunsNamesTheDefaultsAndTheOptions) {
+  struct Case {
+    const char* file;
+    std::optional<std::string> x, y;
+    const char *wantX, *wantY, *wantResidual;
+  };
+  const Case cases[] = {
+      {"danV1.txt", {}, {}, "t (s)", "V1 (m/s)", "residual (m/s)"},
+      {"run/danV2.txt", {}, {}, "t (s)", "V2 (m/s)", "residual (m/s)"},
+      {"points.txt", {}, {}, "t (s)", "value", "residual"},
+      {"danV1.txt", "x (cm)", "force (N)", "x (cm)", "force (N)", "residual (N)"},
+      {"d.txt", {}, "height", "t (s)", "height", "residual"},
+  };
+  for (const Case& c : cases) {
+    const fitview::FigureLabels labels = fitview::figureLabels(c.file, c.x, c.y);
+    EXPECT_EQ(labels.x, c.wantX) << c.file;
+    EXPECT_EQ(labels.y, c.wantY) << c.file;
+    EXPECT_EQ(labels.residual, c.wantResidual) << c.file;
+  }
 }
 
 TEST(Condition, OfTheMatrixOfPowers) {

@@ -153,7 +153,8 @@ TEST(Fitview, WritesTheFilesAskedFor) {
   std::vector<std::string> arguments = {"--csv=p.csv", "--coefficients", "c.csv", "--summary",
                                         "s.csv"};
   if (kFigures) {
-    arguments.insert(arguments.end(), {"--png", "f.png", "--svg", "f.svg", "--pdf", "f.pdf"});
+    arguments.insert(arguments.end(), {"--png", "f.png", "--svg", "f.svg", "--pdf", "f.pdf",
+                                       "--x-label", "t (ms)", "--y-label=V (mm/s)"});
   }
   arguments.insert(arguments.end(), {"--", "danV1.txt"});
   const RunResult run = fitview(dir, arguments);

@@ -46,7 +46,7 @@ TEST(FaultStop, MessageLineExitCodeAndCompletedOutput) {
     EXPECT_EQ(result.exitCode, c.exitCode);
     std::string expected = c.screenBefore;
     if (*c.messageCode != '\0') {
-      // The location is the source file's number and the line of the faulting statement.
+      // The probe marks no statement: the location is its source file's number and the line.
       ASSERT_EQ(result.errors.size(), 4u);
       const std::string prefix = expected + "Runtime error " + c.messageCode + " at ";
       ASSERT_EQ(result.output.size(), prefix.size() + 12);

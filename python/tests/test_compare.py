@@ -81,3 +81,21 @@ def test_ctrl_c_during_a_long_comparison():
     assert answered < 0.25
     # The suite is ready for the next call.
     assert len(vibsuite.run("1 1 0.098 0.196 0 0 0 0 10").t) == 11
+
+
+def test_calls_from_threads_take_turns():
+    """Calls from several threads (the GIL released while they compute) give what each
+    gives alone."""
+    dans = ["1 1 0.098 0.196 0 0 0 0 %d" % n for n in (3000, 5000, 7000, 9000)]
+    alone = [vibsuite.run(dan, rule="rk4").y1 for dan in dans]
+    together = [None] * len(dans)
+
+    def work(k):
+        together[k] = vibsuite.run(dans[k], rule="rk4").y1
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(len(dans))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert all(np.array_equal(a, b) for a, b in zip(alone, together))

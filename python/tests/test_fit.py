@@ -8,6 +8,9 @@ import vibsuite
 from conftest import read_csv, run_program
 
 
+UNDEFINED = "undefined"  # fitview's text for a figure the data leave open
+
+
 def same_bits(a, b):
     a, b = np.asarray(a, dtype=np.float64), np.asarray(b, dtype=np.float64)
     return a.shape == b.shape and np.array_equal(a.view(np.uint64), b.view(np.uint64))
@@ -24,17 +27,30 @@ def test_fit_equals_fitview_files(tmp_path, seed):
     values = ["%.*g" % (rng.randint(1, 10), rng.uniform(-100, 100)) for _ in range(count)]
     (tmp_path / "data.txt").write_bytes(("\r\n".join(times + values) + "\r\n").encode())
     code, _, errors = run_program("fitview", ["--degree", str(degree), "--coefficients", "c.csv",
-                                              "--csv", "p.csv", "data.txt"], tmp_path)
+                                              "--csv", "p.csv", "--summary", "s.csv",
+                                              "data.txt"], tmp_path)
     assert code == 0, errors
     # The points as floats, as a notebook would hold them.
     fitted = vibsuite.fit(np.array([float(t) for t in times]), [float(v) for v in values], degree)
     coefficients = read_csv(tmp_path / "c.csv")
-    for column in ("suite", "reference"):
-        assert same_bits(fitted[column], [float(c[column]) for c in coefficients]), column
+    for column in ("suite", "reference", "std_error", "ci_low", "ci_high"):
+        written = [float(c[column]) if c[column] != UNDEFINED else np.nan for c in coefficients]
+        assert same_bits(fitted[column], written), column
     points = read_csv(tmp_path / "p.csv")
     for column in ("t", "value", "suite_fit", "reference_fit", "suite_residual",
                    "reference_residual"):
         assert same_bits(fitted[column], [float(p[column]) for p in points]), column
+    for line in read_csv(tmp_path / "s.csv"):
+        summary = fitted["summary"][line.pop("fit")]
+        assert list(summary) == list(line)
+        for column, written in line.items():
+            value = summary[column]
+            if written == UNDEFINED:
+                assert value is None, column
+            elif column == "digits_kept":
+                assert value == int(written), column
+            else:
+                assert same_bits([value], [float(written)]), column
 
 
 def test_fit_report_figures(tmp_path):

@@ -1,6 +1,6 @@
 // The message line of every kind of fault stop, to the character: the place it names (the
-// source file's number and the line of the statement) stays where the statement stands,
-// whichever program runs the step code.
+// program's number and the statement's, by its marker) is the statement's own, whichever
+// program runs the step code.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +9,7 @@
 
 #include "sim/tests/sim_reference.h"
 #include "tests/support/program_run.h"
+#include "tests/support/stop_places.h"
 
 namespace {
 
@@ -28,46 +29,46 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 constexpr const char* kSame = nullptr;  // the same line as vibheun2's
 
 const StopCase kStops[] = {
-    {"NoDanFile", nullptr, false, {"Runtime error 002 at A33A:009E.", kSame, kSame}},
+    {"NoDanFile", nullptr, false, {"Runtime error 002 at {sim.danOpen}.", kSame, kSame}},
     {"ResultFileIsAFolder",
      "1 1 0.098 0.196 0 0 0 0 100",
      true,
-     {"Runtime error 005 at A33A:00A0.", kSame, kSame}},
+     {"Runtime error 005 at {sim.resultCreate}.", kSame, kSame}},
     {"BadToken",
      "1 1 0.098 x 0 0 0 0 100",
      false,
-     {"Runtime error 106 at 6005:0025.", kSame, kSame}},
-    {"D1Zero", "1 1 0 0.196 0 0 0 0 100", false, {"Runtime error 200 at 37CD:0040.", kSame, kSame}},
-    {"D2Zero", "1 1 0.098 0 0 0 0 0 100", false, {"Runtime error 200 at 37CD:0041.", kSame, kSame}},
+     {"Runtime error 106 at {sim.inputRead}.", kSame, kSame}},
+    {"D1Zero", "1 1 0 0.196 0 0 0 0 100", false, {"Runtime error 200 at {sim.k1}.", kSame, kSame}},
+    {"D2Zero", "1 1 0.098 0 0 0 0 0 100", false, {"Runtime error 200 at {sim.k2}.", kSame, kSame}},
     {"SqrtOfNegative",
      "1 1 0.1 -0.1 0 0 0 0 100",
      false,
-     {"Runtime error 207 at 37CD:0042.", kSame, kSame}},
+     {"Runtime error 207 at {sim.omega}.", kSame, kSame}},
     {"OmegaZero",  // c divides by zero, in each program's own form
      "1 1 0.1 -0.2 0 0 0 0 100",
      false,
-     {"Runtime error 200 at 37CD:001C.", "Runtime error 200 at 37CD:001E.",
-      "Runtime error 200 at 37CD:0020."}},
+     {"Runtime error 200 at {sim.damping.two}.", "Runtime error 200 at {sim.damping.half}.",
+      "Runtime error 200 at {sim.damping.one}."}},
     {"M1Zero",
      "0 1 0.098 0.196 0 0 0 0 100",
      false,
-     {"Runtime error 200 at 37CD:0044.", kSame, kSame}},
+     {"Runtime error 200 at {sim.T1}.", kSame, kSame}},
     {"NZero",
      "1 1 0.098 0.196 0 0 0 0 0",
      false,
-     {"Runtime error 200 at 37CD:004B.", kSame, kSame}},
+     {"Runtime error 200 at {sim.h}.", kSame, kSame}},
     {"M2ZeroAtTheFirstStep",
      "1 0 0.098 0.196 0 0 0 0 100",
      false,
-     {"Runtime error 200 at 61C5:0047.", kSame, kSame}},
+     {"Runtime error 200 at {sim.accel2}.", kSame, kSame}},
     {"OverflowInAccel1",
      "1 1 0.098 0.196 1e38 -1e38 0 0 100",
      false,
-     {"Runtime error 205 at 61C5:003E.", kSame, kSame}},
+     {"Runtime error 205 at {sim.accel1.forced}.", kSame, kSame}},
     {"OverflowInTheStep",
      "1 1 0.098 0.196 1.7e38 1.7e38 1.6e38 1.6e38 100",
      false,
-     {"Runtime error 205 at 61C5:0047.", kSame, "Runtime error 205 at A2A1:0010."}},
+     {"Runtime error 205 at {sim.accel2}.", kSame, "Runtime error 205 at {sim.euler.y1}."}},
 };
 
 class StopPlaceTest : public testing::TestWithParam<StopCase> {};
@@ -81,7 +82,8 @@ TEST_P(StopPlaceTest, NamesTheStatementsPlace) {
     if (c.resultIsFolder) std::filesystem::create_directory(dir / build.resultFile);
     const auto result = testsupport::runProgram(programPath(build.program), dir.path());
     const std::string line = c.lines[b] != kSame ? c.lines[b] : c.lines[0];
-    EXPECT_EQ(result.output, line + "\r\n") << build.program;
+    EXPECT_EQ(result.output, testsupport::withStopPlaces(build.program, line) + "\r\n")
+        << build.program;
     EXPECT_EQ(result.exitCode, std::stoi(line.substr(14, 3))) << build.program;
   }
 }

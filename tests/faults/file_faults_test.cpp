@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/stop_places.h"
 
 namespace {
 
@@ -45,27 +46,8 @@ std::string readFile(const fs::path& path) {
   return text.str();
 }
 
-// A statement of a program's source, given by fragments of text looked for one after
-// another (each from the line of the one before): the statement is the line of the last.
-// A first fragment that is a path in the sources ("sim/daninput.cpp") names the source
-// the statement stands in, when it is not the program's own.
-using Statement = std::vector<std::string>;
-
-int lineOf(fs::path source, Statement fragments) {
-  if (!fragments.empty() && fs::is_regular_file(kSource / fragments.front())) {
-    source = kSource / fragments.front();
-    fragments.erase(fragments.begin());
-  }
-  std::ifstream in(source);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::size_t at = 0;
-  for (const std::string& fragment : fragments) {
-    while (at < lines.size() && lines[at].find(fragment) == std::string::npos) ++at;
-    if (at == lines.size()) return 0;
-  }
-  return static_cast<int>(at) + 1;
-}
+// A statement of a program, by its marker: the place of a stop there is looked up.
+using Statement = std::string;
 
 // The first `count` lines of `text`, each with its line end.
 std::string firstLines(const std::string& text, std::size_t count) {
@@ -154,7 +136,6 @@ struct FileOp {
 struct Program {
   std::string name;
   fs::path path;
-  fs::path source;
   std::vector<std::pair<std::string, fs::path>> inputs;  // a name in the folder, its text
   std::string output;                                    // the file written, or ""
   std::string answers;                                   // standard input
@@ -172,20 +153,15 @@ const fs::path kExamples = kSource / "examples";
 Program simulation(const std::string& name, const std::string& output) {
   return Program{.name = name,
                  .path = testsupport::programPath(name),
-                 .source = kSource / "sim/program.cpp",
                  .inputs = {{"dan.txt", kExamples / "sim/dan.txt"}},
                  .output = output,
                  .answers = "",
-                 .ops = {{"dan.txt",
-                          false,
-                          0,
-                          {"openRead(dan, kInputFile)", "ioCheck("},
-                          {"sim/daninput.cpp", "skipLine(file)", "ioCheck("}},
-                         {output, true, 1, {"openWrite(result, kResultFile)", "ioCheck("}, {}}},
+                 .ops = {{"dan.txt", false, 0, "sim.danOpen", "sim.inputRead"},
+                         {output, true, 1, "sim.resultCreate", {}}},
                  // The header and the rows are 39 bytes each: rows 3 and 6 fill the blocks.
-                 .firstBlockAt = {"void writeRow(", "ioCheck("},
-                 .secondBlockAt = {"void writeRow(", "ioCheck("},
-                 .closedAt = {"closeFile(result)", "ioCheck("},
+                 .firstBlockAt = "sim.rowWrite",
+                 .secondBlockAt = "sim.rowWrite",
+                 .closedAt = "sim.resultClose",
                  .linesBeforeReading = 0,
                  .dialogue = false,
                  .limitsOpenFilesItself = false};
@@ -193,51 +169,43 @@ Program simulation(const std::string& name, const std::string& output) {
 
 Program fit(const std::string& name, const std::string& data, const std::string& report) {
   // The same three points for both builds.
-  return Program{
-      .name = name,
-      .path = testsupport::programPath(name),
-      .source = kSource / "fit/lsqfit.cpp",
-      .inputs = {{data, kExamples / "fit/danV1.txt"}},
-      .output = report,
-      .answers = readFile(kExamples / "fit/answersV1.txt"),
-      .ops = {{data,
-               false,
-               0,
-               {"openRead(dataFile, dataFileName)", "ioCheck("},
-               {"Real6 readDataValue(", "ioCheck("}},
-              {report, true, 1, {"openWrite(reportFile, reportFileName)", "ioCheck("}, {}}},
-      // The title, the first system and the line after it reach byte 155; the second
-      // system, the line after it and " V=" with the first coefficient end at byte 256.
-      .firstBlockAt = {"writeReportLine(\"   Poluchenaya matrica (D/F)\")"},
-      .secondBlockAt = {"void writePolynomial(", "ioCheck("},
-      .closedAt = {"closeFile(reportFile)", "ioCheck("},
-      .linesBeforeReading = 1,
-      .dialogue = true,
-      .limitsOpenFilesItself = false};
+  return Program{.name = name,
+                 .path = testsupport::programPath(name),
+                 .inputs = {{data, kExamples / "fit/danV1.txt"}},
+                 .output = report,
+                 .answers = readFile(kExamples / "fit/answersV1.txt"),
+                 .ops = {{data, false, 0, "fit.dataOpen", "fit.dataValueRead"},
+                         {report, true, 1, "fit.reportCreate", {}}},
+                 // The title, the first system and the line after it reach byte 155; the second
+                 // system, the line after it and " V=" with the first coefficient end at byte 256.
+                 .firstBlockAt = "fit.reducedTitleWrite",
+                 .secondBlockAt = "fit.polynomialWrite",
+                 .closedAt = "fit.reportClose",
+                 .linesBeforeReading = 1,
+                 .dialogue = true,
+                 .limitsOpenFilesItself = false};
 }
 
 Program curveplot() {
-  const Statement readAt = {"void readPlotFile(", "ioCheck("};
-  return Program{
-      .name = "curveplot",
-      .path = testsupport::programPath("curveplot"),
-      .source = kSource / "plot/plot.cpp",
-      .inputs = {{"D.txt", kExamples / "plot/D.txt"},
-                 {"D2.txt", kExamples / "plot/D2.txt"},
-                 {"V1.txt", kExamples / "plot/V1.txt"},
-                 {"V2.txt", kExamples / "plot/V2.txt"}},
-      .output = "",
-      .answers = "\n",
-      .ops = {{"D.txt", false, 0, {"openRead(dFile, \"D.txt\")", "ioCheck("}, readAt},
-              {"D2.txt", false, 1, {"openRead(d2File, \"D2.txt\")", "ioCheck("}, readAt},
-              {"V1.txt", false, 2, {"openRead(v1File, \"V1.txt\")", "ioCheck("}, readAt},
-              {"V2.txt", false, 3, {"openRead(v2File, \"V2.txt\")", "ioCheck("}, readAt}},
-      .firstBlockAt = {},
-      .secondBlockAt = {},
-      .closedAt = {},
-      .linesBeforeReading = 0,
-      .dialogue = false,
-      .limitsOpenFilesItself = true};
+  const Statement readAt = "plot.lineRead";
+  return Program{.name = "curveplot",
+                 .path = testsupport::programPath("curveplot"),
+                 .inputs = {{"D.txt", kExamples / "plot/D.txt"},
+                            {"D2.txt", kExamples / "plot/D2.txt"},
+                            {"V1.txt", kExamples / "plot/V1.txt"},
+                            {"V2.txt", kExamples / "plot/V2.txt"}},
+                 .output = "",
+                 .answers = "\n",
+                 .ops = {{"D.txt", false, 0, "plot.dOpen", readAt},
+                         {"D2.txt", false, 1, "plot.d2Open", readAt},
+                         {"V1.txt", false, 2, "plot.v1Open", readAt},
+                         {"V2.txt", false, 3, "plot.v2Open", readAt}},
+                 .firstBlockAt = {},
+                 .secondBlockAt = {},
+                 .closedAt = {},
+                 .linesBeforeReading = 0,
+                 .dialogue = false,
+                 .limitsOpenFilesItself = true};
 }
 
 const std::vector<Program> kPrograms = {
@@ -364,7 +332,7 @@ std::string normalOutput(const Program& program) {
   return dir.read(program.output).value_or("");
 }
 
-const std::regex kMessageLine("Runtime error ([0-9]{3}) at [0-9A-F]{4}:([0-9A-F]{4})\\.\r\n");
+const std::regex kMessageLine("Runtime error ([0-9]{3}) at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n");
 
 class FileFaultTest : public testing::TestWithParam<FaultCase> {};
 
@@ -470,10 +438,8 @@ TEST_P(FileFaultTest, StopsAtTheCheckWithTheCodeAndKeepsWhatWasWritten) {
   ASSERT_TRUE(std::regex_match(lastLine, message, kMessageLine)) << lastLine;
   EXPECT_EQ(std::stoi(message[1]), c.kind.code);
   if (stopsAt) {
-    const int line = lineOf(program.source, *stopsAt);
-    ASSERT_NE(line, 0) << "the statement is no longer in " << program.source;
-    EXPECT_EQ(std::stoi(message[2], nullptr, 16), line)
-        << "stops at the check of line " << line << " of " << program.source.filename();
+    EXPECT_EQ(message[2], testsupport::stopPlace(program.name, *stopsAt))
+        << "stops at the check " << *stopsAt;
   }
 
   if (program.output.empty()) return;
@@ -526,7 +492,7 @@ TEST(FullDiskLate, StopsAtTheRowThatMetItWithTheBlocksTheDiskTook) {
   EXPECT_EQ(result.exitCode, 101) << result.output;
   std::smatch message;
   ASSERT_TRUE(std::regex_match(result.output, message, kMessageLine)) << result.output;
-  EXPECT_EQ(std::stoi(message[2], nullptr, 16), lineOf(program.source, program.secondBlockAt));
+  EXPECT_EQ(message[2], testsupport::stopPlace(program.name, program.secondBlockAt));
   ASSERT_TRUE(kept.has_value());
   EXPECT_GT(kept->size(), 64u * 1024) << "the disk filled after the first reservation";
   EXPECT_EQ(kept->size() % 128, 0u);

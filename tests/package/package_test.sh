@@ -101,6 +101,34 @@ run_both fit lsqfitv1 "$src/examples/fit/answersV1.txt"
 run_both fit lsqfitv2 "$src/examples/fit/answersV2.txt"
 run_both fit fitview /dev/null --degree 1 --coefficients c.csv --csv points.csv --png fit.png \
   --svg fit.svg danV1.txt
+# vibcompare measures the time of its steps: the one figure two runs need not share.
+for side in installed tested; do
+  python3 - "$work/$side/sim" <<'PY'
+import csv, os, sys
+folder = sys.argv[1]
+def read(name):
+    with open(os.path.join(folder, name), newline="") as f:
+        return f.read()
+def write(name, text):
+    with open(os.path.join(folder, name), "w", newline="") as f:
+        f.write(text)
+rows = list(csv.reader(read("errors.csv").splitlines()))
+at = rows[0].index("seconds")
+for row in rows[1:]:
+    row[at] = "-"
+write("errors.csv", "".join(",".join(r) + "\r\n" for r in rows))
+report = read("vibcompare.out").split("\r\n")
+timed = False
+for i, line in enumerate(report):
+    if line.startswith("cost:"):
+        timed = True
+    elif not line:
+        timed = False
+    elif timed and not line.startswith("run "):
+        report[i] = line.rsplit(" ", 1)[0] + " -"
+write("vibcompare.out", "\r\n".join(report))
+PY
+done
 diff -r "$work/tested" "$work/installed" > "$work/diff" ||
   fail "the installed programs write other files: $(head -n 20 "$work/diff")"
 for f in sim/rez22.txt sim/rez205.txt sim/rez1.txt sim/D.txt sim/danV2.txt sim/rows.csv \

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/stop_places.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at A33A:009E.\r\n",
+     "Runtime error 002 at {sim.danOpen}.\r\n",
      2,
      "vibheun2: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n)\n"},
     {"NoDanFile",
@@ -65,7 +66,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at A33A:009E.\r\n",
+     "Runtime error 002 at {sim.danOpen}.\r\n",
      2,
      "vibheun05: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n)\n"},
     {"NoDanFile",
@@ -74,7 +75,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at A33A:009E.\r\n",
+     "Runtime error 002 at {sim.danOpen}.\r\n",
      2,
      "vibeuler1: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n)\n"},
     {"ResultFileIsAFolder",
@@ -83,7 +84,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 005 at A33A:00A0.\r\n",
+     "Runtime error 005 at {sim.resultCreate}.\r\n",
      5,
      "vibheun2: cannot create rez22.txt in {folder}: access denied (5) (a folder of that name, or "
      "no right to write in the folder)\n"},
@@ -93,7 +94,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 005 at A33A:00A0.\r\n",
+     "Runtime error 005 at {sim.resultCreate}.\r\n",
      5,
      "vibheun05: cannot create rez205.txt in {folder}: access denied (5) (a folder of that name, "
      "or no right to write in the folder)\n"},
@@ -103,7 +104,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 005 at A33A:00A0.\r\n",
+     "Runtime error 005 at {sim.resultCreate}.\r\n",
      5,
      "vibeuler1: cannot create rez1.txt in {folder}: access denied (5) (a folder of that name, or "
      "no right to write in the folder)\n"},
@@ -113,7 +114,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 6005:0025.\r\n",
+     "Runtime error 106 at {sim.inputRead}.\r\n",
      106,
      "vibheun2: dan.txt line 1: m1 is '1,1,0.098,0.196,0,0,0,0,...', not a number (numbers are "
      "separated by blanks or line ends, not commas)\n"},
@@ -123,7 +124,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 6005:0025.\r\n",
+     "Runtime error 106 at {sim.inputRead}.\r\n",
      106,
      "vibheun05: dan.txt line 1: m1 is '1,1,0.098,0.196,0,0,0,0,...', not a number (numbers are "
      "separated by blanks or line ends, not commas)\n"},
@@ -133,7 +134,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 6005:0025.\r\n",
+     "Runtime error 106 at {sim.inputRead}.\r\n",
      106,
      "vibeuler1: dan.txt line 1: m1 is '1,1,0.098,0.196,0,0,0,0,...', not a number (numbers are "
      "separated by blanks or line ends, not commas)\n"},
@@ -143,7 +144,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 6005:0025.\r\n",
+     "Runtime error 106 at {sim.inputRead}.\r\n",
      106,
      "vibheun2: dan.txt line 1: d1 is '0,098', not a number (decimals take a point)\n"},
     {"CommaInD1",
@@ -152,7 +153,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 6005:0025.\r\n",
+     "Runtime error 106 at {sim.inputRead}.\r\n",
      106,
      "vibheun05: dan.txt line 1: d1 is '0,098', not a number (decimals take a point)\n"},
     {"CommaInD1",
@@ -161,7 +162,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 6005:0025.\r\n",
+     "Runtime error 106 at {sim.inputRead}.\r\n",
      106,
      "vibeuler1: dan.txt line 1: d1 is '0,098', not a number (decimals take a point)\n"},
     {"LettersInD2OnLine2",
@@ -170,7 +171,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 6005:0025.\r\n",
+     "Runtime error 106 at {sim.inputRead}.\r\n",
      106,
      "vibheun2: dan.txt line 2: d2 is '1OO', not a number (the letter O is not a zero)\n"},
     {"LettersInD2OnLine2",
@@ -179,7 +180,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 6005:0025.\r\n",
+     "Runtime error 106 at {sim.inputRead}.\r\n",
      106,
      "vibheun05: dan.txt line 2: d2 is '1OO', not a number (the letter O is not a zero)\n"},
     {"LettersInD2OnLine2",
@@ -188,7 +189,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 6005:0025.\r\n",
+     "Runtime error 106 at {sim.inputRead}.\r\n",
      106,
      "vibeuler1: dan.txt line 2: d2 is '1OO', not a number (the letter O is not a zero)\n"},
     {"NWrittenAsAReal",
@@ -197,7 +198,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 6005:0025.\r\n",
+     "Runtime error 106 at {sim.inputRead}.\r\n",
      106,
      "vibheun2: dan.txt line 1: n is '100.5', not a whole number; n is the number of steps, 1 to "
      "32767\n"},
@@ -207,7 +208,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 6005:0025.\r\n",
+     "Runtime error 106 at {sim.inputRead}.\r\n",
      106,
      "vibheun05: dan.txt line 1: n is '100.5', not a whole number; n is the number of steps, 1 to "
      "32767\n"},
@@ -217,7 +218,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 106 at 6005:0025.\r\n",
+     "Runtime error 106 at {sim.inputRead}.\r\n",
      106,
      "vibeuler1: dan.txt line 1: n is '100.5', not a whole number; n is the number of steps, 1 to "
      "32767\n"},
@@ -227,7 +228,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0040.\r\n",
+     "Runtime error 200 at {sim.k1}.\r\n",
      200,
      "vibheun2: d1 is 0 (dan.txt holds no number; it holds m1 m2 d1 d2 y10 y20 V10 V20 n): the "
      "stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 is the deflection of spring 1 under "
@@ -238,7 +239,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0040.\r\n",
+     "Runtime error 200 at {sim.k1}.\r\n",
      200,
      "vibheun05: d1 is 0 (dan.txt holds no number; it holds m1 m2 d1 d2 y10 y20 V10 V20 n): the "
      "stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 is the deflection of spring 1 under "
@@ -249,7 +250,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0040.\r\n",
+     "Runtime error 200 at {sim.k1}.\r\n",
      200,
      "vibeuler1: d1 is 0 (dan.txt holds no number; it holds m1 m2 d1 d2 y10 y20 V10 V20 n): the "
      "stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 is the deflection of spring 1 under "
@@ -260,7 +261,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0040.\r\n",
+     "Runtime error 200 at {sim.k1}.\r\n",
      200,
      "vibheun2: d1 is 0 in dan.txt: the stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 "
      "is the deflection of spring 1 under mass 1, in m, above 0)\n"},
@@ -270,7 +271,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0040.\r\n",
+     "Runtime error 200 at {sim.k1}.\r\n",
      200,
      "vibheun05: d1 is 0 in dan.txt: the stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 "
      "is the deflection of spring 1 under mass 1, in m, above 0)\n"},
@@ -280,7 +281,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0040.\r\n",
+     "Runtime error 200 at {sim.k1}.\r\n",
      200,
      "vibeuler1: d1 is 0 in dan.txt: the stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 "
      "is the deflection of spring 1 under mass 1, in m, above 0)\n"},
@@ -290,7 +291,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0041.\r\n",
+     "Runtime error 200 at {sim.k2}.\r\n",
      200,
      "vibheun2: d2 is 0 in dan.txt: the stiffness of spring 2, k2 = (m1 + m2) g / d2, divides by "
      "it (d2 is the deflection of spring 2 under both masses, in m, above 0)\n"},
@@ -300,7 +301,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0041.\r\n",
+     "Runtime error 200 at {sim.k2}.\r\n",
      200,
      "vibheun05: d2 is 0 in dan.txt: the stiffness of spring 2, k2 = (m1 + m2) g / d2, divides by "
      "it (d2 is the deflection of spring 2 under both masses, in m, above 0)\n"},
@@ -310,7 +311,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0041.\r\n",
+     "Runtime error 200 at {sim.k2}.\r\n",
      200,
      "vibeuler1: d2 is 0 in dan.txt: the stiffness of spring 2, k2 = (m1 + m2) g / d2, divides by "
      "it (d2 is the deflection of spring 2 under both masses, in m, above 0)\n"},
@@ -320,7 +321,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0042.\r\n",
+     "Runtime error 200 at {sim.omega}.\r\n",
      200,
      "vibheun2: m1 + m2 is 0 in dan.txt: the frequency omega = sqrt((k1 + k2) / (m1 + m2)) divides "
      "by it (masses are above 0, in kg)\n"},
@@ -330,7 +331,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0042.\r\n",
+     "Runtime error 200 at {sim.omega}.\r\n",
      200,
      "vibheun05: m1 + m2 is 0 in dan.txt: the frequency omega = sqrt((k1 + k2) / (m1 + m2)) "
      "divides by it (masses are above 0, in kg)\n"},
@@ -340,7 +341,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0042.\r\n",
+     "Runtime error 200 at {sim.omega}.\r\n",
      200,
      "vibeuler1: m1 + m2 is 0 in dan.txt: the frequency omega = sqrt((k1 + k2) / (m1 + m2)) "
      "divides by it (masses are above 0, in kg)\n"},
@@ -350,7 +351,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 37CD:0042.\r\n",
+     "Runtime error 207 at {sim.omega}.\r\n",
      207,
      "vibheun2: (k1 + k2) / (m1 + m2) is negative, so omega = sqrt((k1 + k2) / (m1 + m2)) has no "
      "value: a negative mass or deflection in dan.txt (m1 m2 d1 d2 are above 0)\n"},
@@ -360,7 +361,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 37CD:0042.\r\n",
+     "Runtime error 207 at {sim.omega}.\r\n",
      207,
      "vibheun05: (k1 + k2) / (m1 + m2) is negative, so omega = sqrt((k1 + k2) / (m1 + m2)) has no "
      "value: a negative mass or deflection in dan.txt (m1 m2 d1 d2 are above 0)\n"},
@@ -370,7 +371,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 37CD:0042.\r\n",
+     "Runtime error 207 at {sim.omega}.\r\n",
      207,
      "vibeuler1: (k1 + k2) / (m1 + m2) is negative, so omega = sqrt((k1 + k2) / (m1 + m2)) has no "
      "value: a negative mass or deflection in dan.txt (m1 m2 d1 d2 are above 0)\n"},
@@ -380,7 +381,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:001C.\r\n",
+     "Runtime error 200 at {sim.damping.two}.\r\n",
      200,
      "vibheun2: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, or "
      "omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
@@ -390,7 +391,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:001E.\r\n",
+     "Runtime error 200 at {sim.damping.half}.\r\n",
      200,
      "vibheun05: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, "
      "or omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
@@ -400,7 +401,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0020.\r\n",
+     "Runtime error 200 at {sim.damping.one}.\r\n",
      200,
      "vibeuler1: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, "
      "or omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
@@ -410,7 +411,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:001C.\r\n",
+     "Runtime error 200 at {sim.damping.two}.\r\n",
      200,
      "vibheun2: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, or "
      "omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
@@ -420,7 +421,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:001E.\r\n",
+     "Runtime error 200 at {sim.damping.half}.\r\n",
      200,
      "vibheun05: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, "
      "or omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
@@ -430,7 +431,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0020.\r\n",
+     "Runtime error 200 at {sim.damping.one}.\r\n",
      200,
      "vibeuler1: the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, "
      "or omega is 0 (k1 + k2 = 0), with dan.txt's m1 m2 d1 d2 (all are above 0)\n"},
@@ -440,7 +441,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0044.\r\n",
+     "Runtime error 200 at {sim.T1}.\r\n",
      200,
      "vibheun2: m1 is 0 in dan.txt, so k1 = m1 g / d1 is 0 and the period T1 = 6.28 sqrt(m1 / k1) "
      "divides by it; the acceleration of mass 1 divides by m1 too (masses are above 0, in kg)\n"},
@@ -450,7 +451,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0044.\r\n",
+     "Runtime error 200 at {sim.T1}.\r\n",
      200,
      "vibheun05: m1 is 0 in dan.txt, so k1 = m1 g / d1 is 0 and the period T1 = 6.28 sqrt(m1 / k1) "
      "divides by it; the acceleration of mass 1 divides by m1 too (masses are above 0, in kg)\n"},
@@ -460,7 +461,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:0044.\r\n",
+     "Runtime error 200 at {sim.T1}.\r\n",
      200,
      "vibeuler1: m1 is 0 in dan.txt, so k1 = m1 g / d1 is 0 and the period T1 = 6.28 sqrt(m1 / k1) "
      "divides by it; the acceleration of mass 1 divides by m1 too (masses are above 0, in kg)\n"},
@@ -470,7 +471,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 37CD:0044.\r\n",
+     "Runtime error 207 at {sim.T1}.\r\n",
      207,
      "vibheun2: m1 / k1 = d1 / g is negative, so the period T1 = 6.28 sqrt(m1 / k1) has no value: "
      "d1 in dan.txt is negative (deflections are above 0, in m)\n"},
@@ -480,7 +481,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 37CD:0044.\r\n",
+     "Runtime error 207 at {sim.T1}.\r\n",
      207,
      "vibheun05: m1 / k1 = d1 / g is negative, so the period T1 = 6.28 sqrt(m1 / k1) has no value: "
      "d1 in dan.txt is negative (deflections are above 0, in m)\n"},
@@ -490,7 +491,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 37CD:0044.\r\n",
+     "Runtime error 207 at {sim.T1}.\r\n",
      207,
      "vibeuler1: m1 / k1 = d1 / g is negative, so the period T1 = 6.28 sqrt(m1 / k1) has no value: "
      "d1 in dan.txt is negative (deflections are above 0, in m)\n"},
@@ -500,7 +501,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 37CD:0045.\r\n",
+     "Runtime error 207 at {sim.T2}.\r\n",
      207,
      "vibheun2: m2 / k2 = m2 d2 / ((m1 + m2) g) is negative, so the period T2 = 6.28 sqrt(m2 / k2) "
      "has no value: a negative m2 or d2 in dan.txt (masses and deflections are above 0)\n"},
@@ -510,7 +511,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 37CD:0045.\r\n",
+     "Runtime error 207 at {sim.T2}.\r\n",
      207,
      "vibheun05: m2 / k2 = m2 d2 / ((m1 + m2) g) is negative, so the period T2 = 6.28 sqrt(m2 / "
      "k2) has no value: a negative m2 or d2 in dan.txt (masses and deflections are above 0)\n"},
@@ -520,7 +521,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 207 at 37CD:0045.\r\n",
+     "Runtime error 207 at {sim.T2}.\r\n",
      207,
      "vibeuler1: m2 / k2 = m2 d2 / ((m1 + m2) g) is negative, so the period T2 = 6.28 sqrt(m2 / "
      "k2) has no value: a negative m2 or d2 in dan.txt (masses and deflections are above 0)\n"},
@@ -530,7 +531,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 37CD:0040.\r\n",
+     "Runtime error 205 at {sim.k1}.\r\n",
      205,
      "vibheun2: the constants of dan.txt's m1 m2 d1 d2 (k1 = m1 g / d1, k2 = (m1 + m2) g / d2, "
      "omega, c, T1, T2, Tmax) go beyond 1.7e38, the largest real: give masses in kg and "
@@ -541,7 +542,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 37CD:0040.\r\n",
+     "Runtime error 205 at {sim.k1}.\r\n",
      205,
      "vibheun05: the constants of dan.txt's m1 m2 d1 d2 (k1 = m1 g / d1, k2 = (m1 + m2) g / d2, "
      "omega, c, T1, T2, Tmax) go beyond 1.7e38, the largest real: give masses in kg and "
@@ -552,7 +553,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 37CD:0040.\r\n",
+     "Runtime error 205 at {sim.k1}.\r\n",
      205,
      "vibeuler1: the constants of dan.txt's m1 m2 d1 d2 (k1 = m1 g / d1, k2 = (m1 + m2) g / d2, "
      "omega, c, T1, T2, Tmax) go beyond 1.7e38, the largest real: give masses in kg and "
@@ -563,7 +564,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:004B.\r\n",
+     "Runtime error 200 at {sim.h}.\r\n",
      200,
      "vibheun2: n is 0 in dan.txt, so the step h = Tmax / n divides by zero; n is the number of "
      "steps, 1 to 32767\n"},
@@ -573,7 +574,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:004B.\r\n",
+     "Runtime error 200 at {sim.h}.\r\n",
      200,
      "vibheun05: n is 0 in dan.txt, so the step h = Tmax / n divides by zero; n is the number of "
      "steps, 1 to 32767\n"},
@@ -583,7 +584,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:004B.\r\n",
+     "Runtime error 200 at {sim.h}.\r\n",
      200,
      "vibeuler1: n is 0 in dan.txt, so the step h = Tmax / n divides by zero; n is the number of "
      "steps, 1 to 32767\n"},
@@ -593,7 +594,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:004B.\r\n",
+     "Runtime error 200 at {sim.h}.\r\n",
      200,
      "vibheun2: n is 0 (dan.txt holds 8 numbers; the ninth, n, is missing), so the step h = Tmax / "
      "n divides by zero; n is the number of steps, 1 to 32767\n"},
@@ -603,7 +604,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:004B.\r\n",
+     "Runtime error 200 at {sim.h}.\r\n",
      200,
      "vibheun05: n is 0 (dan.txt holds 8 numbers; the ninth, n, is missing), so the step h = Tmax "
      "/ n divides by zero; n is the number of steps, 1 to 32767\n"},
@@ -613,7 +614,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:004B.\r\n",
+     "Runtime error 200 at {sim.h}.\r\n",
      200,
      "vibeuler1: n is 0 (dan.txt holds 8 numbers; the ninth, n, is missing), so the step h = Tmax "
      "/ n divides by zero; n is the number of steps, 1 to 32767\n"},
@@ -623,7 +624,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 61C5:0047.\r\n",
+     "Runtime error 200 at {sim.accel2}.\r\n",
      200,
      "vibheun2: m2 is 0 in dan.txt: the acceleration of mass 2 divides by it, in the first step "
      "(masses are above 0, in kg)\n"},
@@ -633,7 +634,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 61C5:0047.\r\n",
+     "Runtime error 200 at {sim.accel2}.\r\n",
      200,
      "vibheun05: m2 is 0 in dan.txt: the acceleration of mass 2 divides by it, in the first step "
      "(masses are above 0, in kg)\n"},
@@ -643,7 +644,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 61C5:0047.\r\n",
+     "Runtime error 200 at {sim.accel2}.\r\n",
      200,
      "vibeuler1: m2 is 0 in dan.txt: the acceleration of mass 2 divides by it, in the first step "
      "(masses are above 0, in kg)\n"},
@@ -653,7 +654,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 61C5:003E.\r\n",
+     "Runtime error 205 at {sim.accel1.forced}.\r\n",
      205,
      "vibheun2: the motion goes beyond 1.7e38, the largest real, in step 1 (t = 0.000): the start "
      "values y10 y20 V10 V20 in dan.txt are too large for its masses and springs\n"},
@@ -663,7 +664,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 61C5:003E.\r\n",
+     "Runtime error 205 at {sim.accel1.forced}.\r\n",
      205,
      "vibheun05: the motion goes beyond 1.7e38, the largest real, in step 1 (t = 0.000): the start "
      "values y10 y20 V10 V20 in dan.txt are too large for its masses and springs\n"},
@@ -673,7 +674,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 61C5:003E.\r\n",
+     "Runtime error 205 at {sim.accel1.forced}.\r\n",
      205,
      "vibeuler1: the motion goes beyond 1.7e38, the largest real, in step 1 (t = 0.000): the start "
      "values y10 y20 V10 V20 in dan.txt are too large for its masses and springs, and the step is "
@@ -685,7 +686,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 61C5:0042.\r\n",
+     "Runtime error 205 at {sim.accel1.free}.\r\n",
      205,
      "vibeuler1: the motion goes beyond 1.7e38, the largest real, in step 53 (t = 0.985): the step "
      "is too large for this model: Euler is stable here at no n up to 32767\n"},
@@ -695,7 +696,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 205 at 61C5:0040.\r\n",
+     "Runtime error 205 at {sim.accel1.forced}.\r\n",
      205,
      "vibheun2: the motion goes beyond 1.7e38, the largest real, in step 35 (t = 0.644): the step "
      "is too large for this model: Heun is stable here from n = 1397\n"},
@@ -705,7 +706,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at A33A:0073.\r\n",
+     "Runtime error 101 at {sim.rowWrite}.\r\n",
      101,
      "vibheun2: cannot write rez22.txt: disk full (101); what was written before the stop stays in "
      "it\n"},
@@ -715,7 +716,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at A33A:0073.\r\n",
+     "Runtime error 101 at {sim.rowWrite}.\r\n",
      101,
      "vibheun05: cannot write rez205.txt: disk full (101); what was written before the stop stays "
      "in it\n"},
@@ -725,7 +726,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at A33A:0073.\r\n",
+     "Runtime error 101 at {sim.rowWrite}.\r\n",
      101,
      "vibeuler1: cannot write rez1.txt: disk full (101); what was written before the stop stays in "
      "it\n"},
@@ -735,7 +736,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at A33A:007F.\r\n",
+     "Runtime error 101 at {sim.labelsWrite}.\r\n",
      101,
      "vibheun2: cannot write rez22.txt: disk full (101); what was written before the stop stays in "
      "it\n"},
@@ -745,7 +746,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at A33A:007F.\r\n",
+     "Runtime error 101 at {sim.labelsWrite}.\r\n",
      101,
      "vibheun05: cannot write rez205.txt: disk full (101); what was written before the stop stays "
      "in it\n"},
@@ -755,7 +756,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at A33A:007F.\r\n",
+     "Runtime error 101 at {sim.labelsWrite}.\r\n",
      101,
      "vibeuler1: cannot write rez1.txt: disk full (101); what was written before the stop stays in "
      "it\n"},
@@ -765,7 +766,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at A33A:0082.\r\n",
+     "Runtime error 101 at {sim.maximaWrite}.\r\n",
      101,
      "vibheun2: n is '-1' in dan.txt: no step is made, only row 1 is written (n is the number of "
      "steps, 1 to 32767)\nvibheun2: cannot write rez22.txt: disk full (101); what was written "
@@ -776,7 +777,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at A33A:0082.\r\n",
+     "Runtime error 101 at {sim.maximaWrite}.\r\n",
      101,
      "vibheun05: n is '-1' in dan.txt: no step is made, only row 1 is written (n is the number of "
      "steps, 1 to 32767)\nvibheun05: cannot write rez205.txt: disk full (101); what was written "
@@ -787,7 +788,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 101 at A33A:0082.\r\n",
+     "Runtime error 101 at {sim.maximaWrite}.\r\n",
      101,
      "vibeuler1: n is '-1' in dan.txt: no step is made, only row 1 is written (n is the number of "
      "steps, 1 to 32767)\nvibeuler1: cannot write rez1.txt: disk full (101); what was written "
@@ -888,7 +889,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:004B.\r\n",
+     "Runtime error 200 at {sim.h}.\r\n",
      200,
      "vibheun2: n is 0, the low 16 bits of '65536' in dan.txt (n is kept in 16 bits), so the step "
      "h = Tmax / n divides by zero; n is the number of steps, 1 to 32767\n"},
@@ -898,7 +899,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:004B.\r\n",
+     "Runtime error 200 at {sim.h}.\r\n",
      200,
      "vibheun05: n is 0, the low 16 bits of '65536' in dan.txt (n is kept in 16 bits), so the step "
      "h = Tmax / n divides by zero; n is the number of steps, 1 to 32767\n"},
@@ -908,7 +909,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 200 at 37CD:004B.\r\n",
+     "Runtime error 200 at {sim.h}.\r\n",
      200,
      "vibeuler1: n is 0, the low 16 bits of '65536' in dan.txt (n is kept in 16 bits), so the step "
      "h = Tmax / n divides by zero; n is the number of steps, 1 to 32767\n"},
@@ -918,7 +919,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at A33A:009E.\r\n",
+     "Runtime error 002 at {sim.danOpen}.\r\n",
      2,
      "vibheun2: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n); there is "
      "Dan.txt, but the name must be dan.txt\n"},
@@ -928,7 +929,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at A33A:009E.\r\n",
+     "Runtime error 002 at {sim.danOpen}.\r\n",
      2,
      "vibheun05: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n); there is "
      "Dan.txt, but the name must be dan.txt\n"},
@@ -938,7 +939,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at A33A:009E.\r\n",
+     "Runtime error 002 at {sim.danOpen}.\r\n",
      2,
      "vibeuler1: dan.txt not found in {folder} (it holds m1 m2 d1 d2 y10 y20 V10 V20 n); there is "
      "Dan.txt, but the name must be dan.txt\n"},
@@ -948,7 +949,7 @@ const StopCase kStops[] = {
      {},
      {},
      "3\n1\n",
-     "Runtime error 002 at 8CB4:00CB.\r\n",
+     "Runtime error 002 at {fit.dataOpen}.\r\n",
      2,
      "lsqfitv1: danV1.txt not found in {folder} (it holds the times t, one a line, then the values "
      "V, one a line)\n"},
@@ -958,7 +959,7 @@ const StopCase kStops[] = {
      {},
      {},
      "3\n1\n",
-     "Runtime error 002 at 8CB4:00CB.\r\n",
+     "Runtime error 002 at {fit.dataOpen}.\r\n",
      2,
      "lsqfitv2: danV2.txt not found in {folder} (it holds the times t, one a line, then the values "
      "V, one a line)\n"},
@@ -968,7 +969,7 @@ const StopCase kStops[] = {
      {},
      {},
      "3\n1\n",
-     "Runtime error 005 at 8CB4:00CD.\r\n",
+     "Runtime error 005 at {fit.reportCreate}.\r\n",
      5,
      "lsqfitv1: cannot create rezV1.txt in {folder}: access denied (5) (a folder of that name, or "
      "no right to write in the folder)\n"},
@@ -978,7 +979,7 @@ const StopCase kStops[] = {
      {},
      {},
      "tri\n1\n",
-     "Vvedite kolichestvo tochek\r\nRuntime error 106 at 8CB4:0087.\r\n",
+     "Vvedite kolichestvo tochek\r\nRuntime error 106 at {fit.countRead}.\r\n",
      106,
      "lsqfitv1: the number of points must be a whole number: 'tri'\n"},
     {"CountInWordsAskedAgain",
@@ -988,7 +989,7 @@ const StopCase kStops[] = {
      {},
      "0\ntri\n",
      "Vvedite kolichestvo tochek\r\nNevernoe kolichestvo tochek\r\nVvedite kolichestvo "
-     "tochek\r\nRuntime error 106 at 8CB4:008B.\r\n",
+     "tochek\r\nRuntime error 106 at {fit.countReadAgain}.\r\n",
      106,
      "lsqfitv1: the number of points must be a whole number: 'tri'\n"},
     {"DegreeInWords",
@@ -998,7 +999,7 @@ const StopCase kStops[] = {
      {},
      "3\ntri\n",
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 106 at "
-     "8CB4:0094.\r\n",
+     "{fit.degreeRead}.\r\n",
      106,
      "lsqfitv1: the degree must be a whole number: 'tri'\n"},
     {"DegreeInWordsAskedAgain",
@@ -1008,7 +1009,7 @@ const StopCase kStops[] = {
      {},
      "3\n5\ntri\n",
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nTakoi polinom "
-     "nevozmozhen\r\nVvedite stepen` polinoma\r\nRuntime error 106 at 8CB4:0098.\r\n",
+     "nevozmozhen\r\nVvedite stepen` polinoma\r\nRuntime error 106 at {fit.degreeReadAgain}.\r\n",
      106,
      "lsqfitv1: the degree must be a whole number: 'tri'\n"},
     {"CommaInATime",
@@ -1017,7 +1018,7 @@ const StopCase kStops[] = {
      {},
      {},
      "3\n1\n",
-     "Vvedite kolichestvo tochek\r\nRuntime error 106 at 8CB4:0075.\r\n",
+     "Vvedite kolichestvo tochek\r\nRuntime error 106 at {fit.dataValueRead}.\r\n",
      106,
      "lsqfitv1: danV1.txt line 2: the time t of point 2 is '1,5', not a number (decimals take a "
      "point)\n"},
@@ -1027,7 +1028,7 @@ const StopCase kStops[] = {
      {},
      {},
      "3\n1\n",
-     "Vvedite kolichestvo tochek\r\nRuntime error 106 at 8CB4:0075.\r\n",
+     "Vvedite kolichestvo tochek\r\nRuntime error 106 at {fit.dataValueRead}.\r\n",
      106,
      "lsqfitv1: danV1.txt line 5: the value V of point 2 is '3,5', not a number (decimals take a "
      "point)\n"},
@@ -1038,7 +1039,7 @@ const StopCase kStops[] = {
      {},
      "2\n1\n",
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 200 at "
-     "29BD:0054.\r\n",
+     "{fit.pivotRow}.\r\n",
      200,
      "lsqfitv1: the pivot of row 2 of the normal equations is 0, and the elimination (without row "
      "exchanges) divides by it: the times in danV1.txt take 1 value, fewer than the 2 coefficients "
@@ -1050,7 +1051,7 @@ const StopCase kStops[] = {
      {},
      "2\n1\n",
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 205 at "
-     "29BD:000F.\r\n",
+     "{fit.power}.\r\n",
      205,
      "lsqfitv1: a sum of the normal equations goes beyond 1.7e38, the largest real: degree 1 takes "
      "the sums of t^p (p up to 2) and of V t^p over the points, and in danV1.txt the times reach "
@@ -1062,7 +1063,7 @@ const StopCase kStops[] = {
      {},
      "2\n1\n",
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 205 at "
-     "29BD:0036.\r\n",
+     "{fit.powerSum}.\r\n",
      205,
      "lsqfitv1: a sum of the normal equations goes beyond 1.7e38, the largest real: degree 1 takes "
      "the sums of t^p (p up to 2) and of V t^p over the points, and in danV1.txt the times reach "
@@ -1074,7 +1075,7 @@ const StopCase kStops[] = {
      {},
      "2\n1\n",
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 205 at "
-     "29BD:0046.\r\n",
+     "{fit.weightedTerm}.\r\n",
      205,
      "lsqfitv1: a sum of the normal equations goes beyond 1.7e38, the largest real: degree 1 takes "
      "the sums of t^p (p up to 2) and of V t^p over the points, and in danV1.txt the times reach "
@@ -1086,7 +1087,7 @@ const StopCase kStops[] = {
      {},
      "3\n1\n",
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 101 at "
-     "8CB4:00AA.\r\n",
+     "{fit.reducedTitleWrite}.\r\n",
      101,
      "lsqfitv1: cannot write rezV1.txt: disk full (101); what was written before the stop stays in "
      "it\n"},
@@ -1098,7 +1099,7 @@ const StopCase kStops[] = {
      {},
      "6\n0\n",
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 101 at "
-     "8CB4:0048.\r\n",
+     "{fit.rowEndWrite}.\r\n",
      101,
      "lsqfitv1: cannot write rezV1.txt: disk full (101); what was written before the stop stays in "
      "it\n"},
@@ -1110,7 +1111,7 @@ const StopCase kStops[] = {
      {},
      "6\n2\n",
      "Vvedite kolichestvo tochek\r\nVvedite stepen` polinoma\r\nRuntime error 101 at "
-     "8CB4:0041.\r\n",
+     "{fit.elementWrite}.\r\n",
      101,
      "lsqfitv1: cannot write rezV1.txt: disk full (101); what was written before the stop stays in "
      "it\n"},
@@ -1170,7 +1171,7 @@ const StopCase kStops[] = {
      {},
      {},
      "3.0\n1\n",
-     "Vvedite kolichestvo tochek\r\nRuntime error 106 at 8CB4:0087.\r\n",
+     "Vvedite kolichestvo tochek\r\nRuntime error 106 at {fit.countRead}.\r\n",
      106,
      "lsqfitv1: the number of points must be a whole number: '3.0'\n"},
     {"NoDFile",
@@ -1179,7 +1180,7 @@ const StopCase kStops[] = {
      {"--png", "plot.png"},
      {},
      "",
-     "Runtime error 002 at 4F39:0089.\r\n",
+     "Runtime error 002 at {plot.dOpen}.\r\n",
      2,
      "curveplot: D.txt not found in {folder} (it holds 100 lines of a time and the height of mass "
      "1 in pixels); vibextract makes the four plot files from a run\n"},
@@ -1189,7 +1190,7 @@ const StopCase kStops[] = {
      {"--png", "plot.png"},
      {},
      "",
-     "Runtime error 002 at 4F39:008C.\r\n",
+     "Runtime error 002 at {plot.d2Open}.\r\n",
      2,
      "curveplot: D2.txt not found in {folder} (it holds 100 lines of a time and the height of mass "
      "2 in pixels); vibextract makes the four plot files from a run\n"},
@@ -1199,7 +1200,7 @@ const StopCase kStops[] = {
      {"--png", "plot.png"},
      {},
      "",
-     "Runtime error 002 at 4F39:008E.\r\n",
+     "Runtime error 002 at {plot.v1Open}.\r\n",
      2,
      "curveplot: V1.txt not found in {folder} (it holds 100 lines of a time and the velocity of "
      "mass 1 as an integer); vibextract makes the four plot files from a run\n"},
@@ -1209,7 +1210,7 @@ const StopCase kStops[] = {
      {"--png", "plot.png"},
      {},
      "",
-     "Runtime error 002 at 4F39:0090.\r\n",
+     "Runtime error 002 at {plot.v2Open}.\r\n",
      2,
      "curveplot: V2.txt not found in {folder} (it holds 100 lines of a time and the velocity of "
      "mass 2 as an integer; its times label the grid); vibextract makes the four plot files from a "
@@ -1220,7 +1221,7 @@ const StopCase kStops[] = {
      {"--png", "plot.png"},
      {},
      "",
-     "Runtime error 106 at 4F39:0083.\r\n",
+     "Runtime error 106 at {plot.lineRead}.\r\n",
      106,
      "curveplot: D.txt line 1: the time of point 1 is '0,5', not a number (decimals take a "
      "point)\n"},
@@ -1233,7 +1234,7 @@ const StopCase kStops[] = {
      {"--png", "plot.png"},
      {},
      "",
-     "Runtime error 106 at 4F39:0083.\r\n",
+     "Runtime error 106 at {plot.lineRead}.\r\n",
      106,
      "curveplot: D2.txt line 2: the value of point 2 is '12.5', not a whole number (the height in "
      "whole pixels)\n"},
@@ -1243,7 +1244,7 @@ const StopCase kStops[] = {
      {"--png", "plot.png"},
      {},
      "",
-     "Runtime error 106 at 4F39:0083.\r\n",
+     "Runtime error 106 at {plot.lineRead}.\r\n",
      106,
      "curveplot: V2.txt line 1: the value of point 1 is 'x', not a number (letters are not "
      "digits)\n"},
@@ -1253,7 +1254,7 @@ const StopCase kStops[] = {
      {"--png", "nofolder/plot.png"},
      {},
      "",
-     "Runtime error 003 at 01F6:004C.\r\n",
+     "Runtime error 003 at {plot.pictureWrite}.\r\n",
      3,
      "curveplot: cannot write nofolder/plot.png: path not found (3)\n"},
     {"PngWithoutAName",
@@ -1262,7 +1263,7 @@ const StopCase kStops[] = {
      {"--png"},
      {},
      "",
-     "Runtime error 002 at 01F6:0037.\r\n",
+     "Runtime error 002 at {plot.pngWithoutName}.\r\n",
      2,
      "curveplot: --png needs the name of the picture file\n"},
     {"ScaleOutOfRange",
@@ -1271,7 +1272,7 @@ const StopCase kStops[] = {
      {"--png", "plot.png", "--scale", "9"},
      {},
      "",
-     "Runtime error 106 at 01F6:003D.\r\n",
+     "Runtime error 106 at {plot.scaleRefused}.\r\n",
      106,
      "curveplot: --scale \"9\" is not a whole number from 1 to 8\n"},
     {"NoDisplay",
@@ -1299,7 +1300,7 @@ const StopCase kStops[] = {
      {"--png=plot.png", "--scale=9"},
      {},
      "",
-     "Runtime error 106 at 01F6:003D.\r\n",
+     "Runtime error 106 at {plot.scaleRefused}.\r\n",
      106,
      "curveplot: --scale \"9\" is not a whole number from 1 to 8\n"},
     {"ShortPlotFiles",
@@ -1389,7 +1390,7 @@ const StopCase kStops[] = {
      {"rez22.txt", "--vscale"},
      {},
      "",
-     "Runtime error 106 at 01F6:00E4.\r\n",
+     "Runtime error 106 at {extract.scaleWithoutNumber}.\r\n",
      106,
      "vibextract: --vscale needs a number\n"},
     {"NoResultFileNamed",
@@ -1398,7 +1399,7 @@ const StopCase kStops[] = {
      {},
      {},
      "",
-     "Runtime error 002 at 01F6:00E8.\r\n",
+     "Runtime error 002 at {extract.noFileNamed}.\r\n",
      2,
      "vibextract: no result file named (vibextract [--scale S] [--vscale S] RESULT_FILE)\n"},
     {"ResultFileMissing",
@@ -1407,7 +1408,7 @@ const StopCase kStops[] = {
      {"rez22.txt"},
      {},
      "",
-     "Runtime error 002 at 01F6:0113.\r\n",
+     "Runtime error 002 at {extract.resultOpen}.\r\n",
      2,
      "vibextract: rez22.txt: file not found (2)\n"},
     {"NotAResultFile",
@@ -1416,7 +1417,7 @@ const StopCase kStops[] = {
      {"dan.txt"},
      {},
      "",
-     "Runtime error 106 at 01F6:0118.\r\n",
+     "Runtime error 106 at {extract.notAResultTable}.\r\n",
      106,
      "vibextract: dan.txt: no result table (line 1 is not the header t y1 y2 V1 V2)\n"},
 };
@@ -1440,7 +1441,7 @@ TEST_P(StopTest, KeepsTheOutputAndExplainsOnStandardError) {
   options.arguments = c.arguments;
   options.environment = c.environment;
   const RunResult result = testsupport::runProgram(programNamed(c.program), dir.path(), options);
-  EXPECT_EQ(result.output, c.output);
+  EXPECT_EQ(result.output, testsupport::withStopPlaces(c.program, c.output));
   EXPECT_EQ(result.exitCode, c.exitCode);
   // The explanation names the folder of the run as {folder}.
   std::string errors = result.errors;

@@ -116,6 +116,18 @@ def native_rendering(files):
     return data[data.index(b"255\n") + 4:]
 
 
+def without_times(csv):
+    """A study program's CSV file without the time its runs took (the field seconds), the
+    one thing that differs from run to run."""
+    lines = csv.split(b"\r\n")
+    header = lines[0].split(b",")
+    if b"seconds" not in header:
+        return csv
+    k = header.index(b"seconds")
+    return b"\r\n".join([lines[0]] + [b",".join(f[:k] + [b""] + f[k + 1:]) if len(f) > k else b",".join(f)
+                                      for f in (line.split(b",") for line in lines[1:])])
+
+
 def read(path):
     with open(path, "rb") as f:
         return f.read()
@@ -262,7 +274,7 @@ class PageCases:
                          done.stdout.decode().replace("\r\n", "\n").strip())
 
     def test_a_line_of_a_megabyte_and_more_is_refused_as_natively(self):
-        name = self.js("return Object.keys(sections.vibextract.inputs)[0]")
+        name = self.js("return document.querySelector('#vibextract textarea').id.replace('vibextract-in-', '')")
         before = self.by_id(f"vibextract-in-{name}").get_attribute("value")
         self.addCleanup(self.set_value, f"vibextract-in-{name}", before)
         for size in [1 << 20, 3_000_000]:
@@ -380,6 +392,9 @@ class PageCases:
                  ("lsqfitv1", "waiting"), ("curveplot", "waiting"), ("vibheun05", "Ctrl-C")]
         for program in ["vibheun2", "vibheun05"]:
             self.set_file(program, "dan.txt", (LONG_DAN + "\r\n").encode())
+        extract_input = self.js("return document.querySelector('#vibextract textarea').id.replace('vibextract-in-', '')")
+        self.set_file("vibextract", extract_input, native_run(os.path.join(NATIVE, "sim", "vibheun2"),
+                      {"dan.txt": self.example("sim", "dan.txt")})[1]["rez22.txt"])
         for program, kind in cases:
             with self.subTest(program=program):
                 stop = self.by_id(f"{program}-stop")
@@ -533,8 +548,9 @@ class PageCases:
 
     def test_names_are_unique_and_labels_valid(self):
         controls = self.browser.find_elements(
-            By.CSS_SELECTOR, "button, a[href], textarea, input, select, [tabindex], [contenteditable]")
-        names = [c.accessible_name for c in controls]
+            By.CSS_SELECTOR, "button, a[href], textarea, input:not([aria-hidden=true]), select, "
+            "[tabindex]:not([aria-hidden=true]), [contenteditable]")
+        names = [c.accessible_name for c in controls if c.is_displayed()]
         self.assertNotIn("", names)
         self.assertEqual(sorted(n for n in names if names.count(n) > 1), [])
         for expected in ["Run vibheun2", "Stop vibheun2", "Run lsqfitv1", "Close the plot"]:
@@ -564,13 +580,18 @@ class PageCases:
         self.assertEqual([t.rstrip() for t in told()],
                          [line for line in screen.text.split("\n") if line.strip()])
 
+    def live_line(self):
+        """The live study's line of dan.txt: each box, or its slider where the box is empty."""
+        return self.js("return [...document.querySelectorAll('#live-sliders input[type=number]')].map("
+                       "(i, k) => i.value.trim() || document.querySelectorAll('#live-sliders input[type=range]')[k].value).join(' ')")
+
     def live_run(self, change):
         """The live study's caption after `change` and the run it makes."""
         runs = self.js("return performance.getEntriesByName('live-run').length")
         change()
         self.wait_for(lambda b: b.execute_script(
             "return performance.getEntriesByName('live-run').length") > runs and
-            b.execute_script("return !live.busy"))
+            b.execute_script("return document.getElementById('live').dataset.busy !== 'yes'"))
         return self.by_id("live-caption").text
 
     def test_live_study_boxes_sliders_and_numbers(self):
@@ -588,14 +609,15 @@ class PageCases:
         # Tick values drawn left of the displacement axis and under the time axis.
         inked = self.js("""
             const c = document.getElementById('live-canvas'), g = c.getContext('2d');
-            const count = (x, y, w, h) => { const d = g.getImageData(x, y, w, h).data; let n = 0;
+            const r = window.devicePixelRatio || 1;
+            const count = (x, y, w, h) => { const d = g.getImageData(x * r, y * r, w * r, h * r).data; let n = 0;
               for (let i = 0; i < d.length; i += 4) if (d[i] < 128) ++n; return n; };
-            return [count(20, 20, 36, c.height - 70), count(70, c.height - 36, c.width - 90, 14)];""")
+            const h = c.height / r;
+            return [count(22, 40, 30, 150), count(70, h - 70, 200, 40)];""")
         self.assertGreater(min(inked), 20)
         # The numbers into dan.txt of the three simulations, and vibheun2 run on them.
         self.by_id("live-use").click()
-        line = self.js("return [...document.querySelectorAll('#live-sliders input[type=number]')].map("
-                       "(i, k) => i.value || document.querySelectorAll('#live-sliders input[type=range]')[k].value).join(' ')")
+        line = self.live_line()
         for program in ["vibheun2", "vibheun05", "vibeuler1"]:
             self.assertEqual(self.by_id(f"{program}-in-dan.txt").get_attribute("value"), line + "\n")
             self.assertIn("live study", self.by_id(f"{program}-note-dan.txt").text)
@@ -613,6 +635,10 @@ class PageCases:
         self.assertEqual(self.output("vibheun2", "rez22.txt"), files["rez22.txt"])
 
     # --- The studies -----------------------------------------------------------------
+
+    def wait_for_figure(self, program):
+        self.wait_for(lambda b: b.execute_script(
+            f"return document.getElementById('{program}').dataset.figure") == "drawn")
 
     def drawn_pixels(self, canvas_id):
         """How many pixels of a canvas are not white, and its panels."""
@@ -642,11 +668,13 @@ class PageCases:
                 self.set_value("vibcompare-runs", runs)
                 self.set_value("vibcompare-steps", steps)
                 self.js("arguments[0].removeAttribute('data-code')", self.by_id("vibcompare-exit"))
+                self.js("delete document.getElementById('vibcompare').dataset.figure")
                 self.assertEqual(self.run_and_wait("vibcompare"), 0)
+                self.wait_for_figure("vibcompare")
                 code, files = self.native_compare(dan, arguments)
                 self.assertEqual(code, 0)
                 for name in ["compare.csv", "errors.csv"]:
-                    self.assertEqual(self.output("vibcompare", name), files[name])
+                    self.assertEqual(without_times(self.output("vibcompare", name)), without_times(files[name]))
                 table = self.js("""return [...document.querySelectorAll('#vibcompare-errors tbody tr')]
                     .map((tr) => [...tr.cells].map((td) => td.textContent));""")
                 lines = files["errors.csv"].decode().split("\r\n")
@@ -679,11 +707,11 @@ class PageCases:
         self.set_value("live-n-value", "150")
         self.js("arguments[0].dispatchEvent(new Event('input'))", self.by_id("live-n-value"))
         self.assertEqual(self.wait_for_exit("vibcompare"), 0)
-        line = self.js("return liveLine()")
+        line = self.live_line()
         self.assertTrue(line.endswith(" 150"), line)
         self.assertEqual(self.by_id("vibcompare-in-dan.txt").get_attribute("value"), line + "\n")
         code, files = self.native_compare((line + "\r\n").encode(), [])
-        self.assertEqual(self.output("vibcompare", "errors.csv"), files["errors.csv"])
+        self.assertEqual(without_times(self.output("vibcompare", "errors.csv")), without_times(files["errors.csv"]))
         self.set_value("live-n-value", "100")
         self.js("arguments[0].dispatchEvent(new Event('input'))", self.by_id("live-n-value"))
 
@@ -713,19 +741,22 @@ class PageCases:
                 screen.send_keys(str(degree), Keys.ENTER)
                 self.assertEqual(self.wait_for_exit(program), 0)
                 self.wait_for(lambda b: b.execute_script(
-                    f"return document.querySelectorAll('#{program}-quality tbody tr').length") == 4)
+                    f"return document.querySelectorAll('#{program}-quality tbody tr').length") > 0)
                 shown = self.js(f"""return [...document.querySelectorAll('#{program}-quality tbody tr')]
                     .map((tr) => [...tr.children].map((c) => c.textContent));""")
+                folder = self.write_folder({name: data})
                 done = subprocess.run(
                     [os.path.join(NATIVE, "fitview", "fitview"), "--count", str(count), "--degree",
-                     str(degree), name], capture_output=True, cwd=self.write_folder({name: data}))
+                     str(degree), "--summary", "s.csv", name], capture_output=True, cwd=folder)
                 self.assertEqual(done.returncode, 0)
-                native = done.stdout.decode().split("\r\n")
-                for figure in ["rms residual", "largest |residual|", "R^2"]:
-                    line = next(l for l in native if l.startswith(figure + " "))
-                    self.assertIn([figure, *line[len(figure):].split()], shown)
-                condition = next(l for l in native if l.startswith("condition number"))
-                self.assertIn(["condition number", condition.split(": ")[1].split(" (")[0]], shown)
+                # The figures as fitview's summary file has them, a column a fit.
+                lines = read(os.path.join(folder, "s.csv")).decode().split("\r\n")
+                header = lines[0].split(",")
+                fits = {line.split(",")[0]: dict(zip(header, line.split(","))) for line in lines[1:] if line}
+                self.assertEqual(len(shown), len(header) - 1)
+                for row, field in zip(shown, header[1:]):
+                    self.assertEqual(row[1:], [fits["suite"][field], fits["reference"][field]])
+                self.assertEqual(shown[0][0], "rms residual")
                 drawn, panels = self.drawn_pixels(f"{program}-fit-canvas")
                 self.assertEqual(panels, "2")
                 self.assertGreater(drawn, 2000)

@@ -29,6 +29,7 @@ import os
 import struct
 import zlib
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -329,12 +330,44 @@ def study_cases():
              files, b"", arguments) for program, files, arguments in table]
 
 
+def csv_without(data, column):
+    """A CSV file with the fields of one column (by its header) left empty."""
+    lines = data.split(b"\r\n")
+    header = lines[0].split(b",")
+    if column not in header:
+        return data
+    k = header.index(column)
+    out = [lines[0]]
+    for line in lines[1:]:
+        fields = line.split(b",")
+        if len(fields) > k:
+            fields[k] = b""
+        out.append(b",".join(fields))
+    return b"\r\n".join(out)
+
+
+def without_times(result):
+    """vibcompare tells how long each run's steps took (the time (ms) column of its screen,
+    the seconds field of its CSV), the one thing that differs from run to run: left out."""
+    code, out, errors, contents = result
+    out = re.sub(rb"(?m)^(\S+ +\d+ +\d+ +)\d+\.\d+(\r?)$", rb"\1{ms}\2", out)
+    contents = {name: csv_without(data, b"seconds") if name.endswith(".csv") else data
+                for name, data in contents.items()}
+    return code, out, errors, contents
+
+
 def compare_study(case):
-    """A case run natively and by node: the same to the byte. A figure option, which the
-    WebAssembly builds cannot draw, is refused there before anything is written."""
+    """A case run natively and by node: the same to the byte, the time the steps took
+    aside. A figure option, which the WebAssembly builds cannot draw, is refused there
+    before anything is written."""
     name, native, node, files, stdin, arguments = case
     if not any(a in ("--png", "--svg", "--pdf") for a in arguments):
-        return compare(case)[1]
+        with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
+            expected = without_times(run_in(native, a, files, stdin, arguments))
+            got = without_times(run_in(node, b, files, stdin, arguments))
+        if expected == got:
+            return None
+        return f"{name}: native exit {expected[0]}, node exit {got[0]}; inputs {files!r} {stdin!r}"
     with tempfile.TemporaryDirectory() as b:
         code, _, errors, contents = run_in(node, b, files, stdin, arguments)
     if code == 0 or set(contents) != set(files) or b"figure" not in errors:

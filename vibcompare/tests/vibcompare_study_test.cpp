@@ -2,9 +2,11 @@
 // with the force's switch taken once per step, the runs that blow up, the energy balance of
 // the exact motion and the target search, each from vibcompare's own files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
@@ -89,12 +91,23 @@ constexpr RuleOrder kOrders[] = {{"euler:1", 1},   {"symplectic:1", 1},     {"he
 // steps (2e-12 n of the largest y1) and still fall (by 2^-0.5 at least: RK4 meets its
 // rounding from n = 800 on), and where neither run blew up.
 TEST(Orders, AreTheRulesOwnWithTheSwitchPerStep) {
-  for (const char* dan : kInputs) {
+  // The stiff input from n = 800 on: below it its explicit rules blow up (the Blowups tests
+  // hold that), and each blow-up costs a stability analysis.
+  struct OrderInput {
+    const char* dan;
+    const char* steps;
+  };
+  const OrderInput inputs[] = {
+      {kInputs[0], "100,200,400,800,1600,3200,6400,12800"},
+      {kInputs[1], "100,200,400,800,1600,3200,6400,12800"},
+      {kInputs[2], "100,200,400,800,1600,3200,6400,12800"},
+      {"0.01 1 0.0001 0.1 0 0 0 0 800", "800,1600,3200,6400,12800"},
+  };
+  for (const auto& [dan, steps] : inputs) {
     ScratchDir dir;
     dir.write("dan.txt", std::string(dan) + "\r\n");
-    std::vector<std::string> arguments = {"--pulse",  "steps",
-                                          "--steps",  "100,200,400,800,1600,3200,6400,12800",
-                                          "--errors", "errors.csv"};
+    std::vector<std::string> arguments = {"--pulse", "steps",    "--steps",
+                                          steps,     "--errors", "errors.csv"};
     for (const RuleOrder& r : kOrders) arguments.insert(arguments.end(), {"--run", r.run});
     const RunResult result = vibcompare(dir, arguments);
     ASSERT_EQ(result.exitCode, 0) << result.errors;
@@ -182,6 +195,31 @@ TEST(Blowups, AreMarkedAndTheOthersGoOn) {
   }
 }
 
+// The stability limit that a blown-up run names (vibmodes' analysis) holds for the runs:
+// at that n and at twice it, every run of the stiff input stays within bounds.
+TEST(Blowups, TheStabilityLimitHolds) {
+  ScratchDir dir;
+  dir.write("dan.txt", "0.01 1 0.0001 0.1 0 0 0 0 100\r\n");
+  for (const char* run : {"rk4:1", "heun:2"}) {
+    const RunResult first = vibcompare(dir, {"--run", run});
+    ASSERT_EQ(first.exitCode, 0) << first.errors;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(first.output, found, std::regex("stable from n = ([0-9]+)")))
+        << run << "\n"
+        << first.output;
+    const int n = std::stoi(found[1]);
+    const RunResult at =
+        vibcompare(dir, {"--run", run, "--steps", std::to_string(n) + "," + std::to_string(2 * n),
+                         "--errors", "e.csv"});
+    ASSERT_EQ(at.exitCode, 0) << at.errors;
+    const Csv errors = readCsv(dir, "e.csv");
+    for (const auto& row : errors.rows) {
+      if (row[3] == "100") continue;
+      EXPECT_EQ(row[errors.column("state")], "stable") << run << " at n = " << row[3];
+    }
+  }
+}
+
 // The energies: for the exact motion E + D - W stays E(0) within 1e-9 of E's scale; Euler
 // adds energy (its balance grows), Heun much less at the same n.
 TEST(Energy, TheExactMotionBalances) {
@@ -241,6 +279,34 @@ TEST(Target, IsTheSmallestCountThatMeetsIt) {
       EXPECT_EQ(within, std::stoi(row[3]) == n) << run << " at n = " << row[3];
     }
   }
+}
+
+// Memory that runs out is fault 203 with words, and nothing is left behind: with 4 MB of
+// data the exact motion of n = 32767 cannot be held.
+TEST(Memory, RunningOutIsFault203) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own memory does not fit the limit";
+#endif
+  ScratchDir dir;
+  dir.write("dan.txt", "1 1 0.098 0.196 0 0 0 0 32767\r\n");
+  RunOptions options;
+  options.arguments = {"--csv", "rows.csv", "--energy", "energy.csv"};
+  options.inChild = [] {
+    const rlimit limit{4 << 20, 4 << 20};
+    setrlimit(RLIMIT_DATA, &limit);
+  };
+  const RunResult result =
+      testsupport::runProgram(testsupport::programPath("vibcompare"), dir.path(), options);
+  EXPECT_EQ(result.exitCode, 203) << result.errors;
+  EXPECT_EQ(result.errors.rfind("vibcompare: out of memory while ", 0), 0u) << result.errors;
+  EXPECT_TRUE(std::regex_match(result.output,
+                               std::regex("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+      << result.output;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"dan.txt"});
 }
 
 }  // namespace

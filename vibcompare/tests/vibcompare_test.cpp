@@ -17,6 +17,7 @@
 #include "numtext/real6.h"
 #include "tests/support/crlf_lines.h"
 #include "tests/support/program_run.h"
+#include "tests/support/stop_places.h"
 
 namespace {
 
@@ -465,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Refusals, testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A fault of the step code or of its reader stops vibcompare with the programs' own line:
-// the same code and the same place.
+// the same code and the same statement, in vibcompare's name (the place's first half).
 TEST(StepCodeFaults, StopAsTheProgramsStop) {
   for (const char* dan : {"1 1 0 0.196 0 0 0 0 100", "1 0 0.098 0.196 0 0 0 0 100",
                           "1 1 0.098 0.1x96 0 0 0 0 100", "1 1 0.098 0.196 0 0 0 0 1e2"}) {
@@ -474,8 +475,17 @@ TEST(StepCodeFaults, StopAsTheProgramsStop) {
     const RunResult program =
         testsupport::runProgram(testsupport::programPath("vibheun2"), dir.path());
     const RunResult compared = vibcompare(dir, {"--csv", "rows.csv"});
-    EXPECT_EQ(compared.output, program.output) << dan;
+    const std::size_t colon = program.output.find(':');
+    ASSERT_NE(colon, std::string::npos) << program.output;
+    EXPECT_EQ(compared.output, program.output.substr(0, colon - 4) +
+                                   testsupport::stopProgramNumber("vibcompare") +
+                                   program.output.substr(colon))
+        << dan;
     EXPECT_EQ(compared.exitCode, program.exitCode) << dan;
+    // And the same words after the program's name.
+    EXPECT_EQ(compared.errors.substr(compared.errors.find(':')),
+              program.errors.substr(program.errors.find(':')))
+        << dan;
     EXPECT_FALSE(dir.exists("rows.csv"));
   }
 }

@@ -1,6 +1,14 @@
 // The live study: the nine numbers of dan.txt, each a box and a slider; every change
 // runs the chosen simulation again and draws y1 and y2 against t, with units and the
-// values of the ticks. "Use these numbers" puts them into dan.txt of the simulations.
+// values of the ticks; a run that stops says why, in the stop's own words. "Use these
+// numbers" puts them into dan.txt of the simulations (and of the comparison).
+import { element } from './dom.js';
+import { SIMULATIONS } from './programs.js';
+import { sections, replaceInput } from './sections.js';
+import { editableToFile, textOf } from './text.js';
+import { parsed } from './parsing.js';
+import { drawFigure, clearFigure } from './plotter.js';
+
 const LIVE_VALUES = [
   { name: 'm1', unit: 'kg', min: 0.1, max: 10, step: 0.1, value: 1 },
   { name: 'm2', unit: 'kg', min: 0.1, max: 10, step: 0.1, value: 1 },
@@ -13,9 +21,13 @@ const LIVE_VALUES = [
   { name: 'n', unit: 'steps', min: 1, max: 2000, step: 1, value: 100 },
 ];
 
-const live = { values: [], busy: false, again: false, runner: null };
+const live = { values: [], busy: false, again: false, runner: null, listeners: [] };
 
-function buildLive() {
+// `listener` is told each change of the numbers (once they are the numbers to use).
+export function onLiveChange(listener) { live.listeners.push(listener); }
+
+export function buildLive(runner) {
+  live.runner = runner;
   const select = document.getElementById('live-program');
   for (const sim of SIMULATIONS) select.append(element('option', { value: sim.name }, sim.name));
   select.addEventListener('change', liveChanged);
@@ -23,8 +35,8 @@ function buildLive() {
   for (const v of LIVE_VALUES) {
     const range = element('input', { type: 'range', id: `live-${v.name}`, min: v.min, max: v.max,
       step: v.step, value: v.value, 'aria-label': `${v.name} (${v.unit}), slider` });
-    const number = element('input', { type: 'number', id: `live-${v.name}-value`, step: 'any',
-      value: v.value, 'aria-label': `${v.name} (${v.unit})` });
+    const number = element('input', { type: 'number', id: `live-${v.name}-value`, step: 'any', value: v.value,
+      'aria-label': `${v.name} (${v.unit})` });
     range.addEventListener('input', () => { number.value = range.value; liveChanged(); });
     // An empty or unfinished box leaves its slider where it is; the run takes the slider.
     number.addEventListener('input', () => {
@@ -39,135 +51,74 @@ function buildLive() {
 }
 
 // The line of dan.txt: each box as typed, or its slider's value where the box is empty.
-function liveLine() {
+export function liveLine() {
   return live.values.map(({ range, number }) => (number.value.trim() !== '' ? number.value.trim() : range.value))
     .join(' ');
 }
 
 function liveChanged() {
   if (!live.runner) return;
-  compareFollowLive();
+  for (const listener of live.listeners) listener();
   if (live.busy) { live.again = true; return; }
   liveRun();
 }
 
-async function liveRun() {
-  live.busy = true;
+function setBusy(on) {
+  live.busy = on;
+  document.getElementById('live').dataset.busy = on ? 'yes' : 'no';
+}
+
+export async function liveRun() {
+  setBusy(true);
   const program = document.getElementById('live-program').value;
   const sim = SIMULATIONS.find((x) => x.name === program);
-  const dan = liveLine() + '\r\n';
   performance.mark('live-run-start');
-  let message = '';
-  const result = await live.runner.run(program, { 'dan.txt': textToBytes(dan) }, [], {
-    ...quietIo(), screen: (bytes) => { message += bytesToText(bytes); },
+  let screen = '', words = '';
+  const result = await live.runner.run(program, { 'dan.txt': editableToFile(liveLine() + '\n') }, [], {
+    screen: (bytes) => { screen += textOf(bytes); },
+    error: (bytes) => { words += textOf(bytes); },
   });
-  const bytes = result.files[sim.result];
-  drawLive(bytes ? bytesToText(bytes) : '', result.code, message.trim());
+  const figure = await parsed('liveFigure', result.files[sim.result]);
+  drawLive(figure, result.code, screen, words);
   const elapsed = performance.measure('live-run', 'live-run-start').duration;
   document.getElementById('live-time').textContent = `run and drawing: ${elapsed.toFixed(0)} ms`;
-  live.busy = false;
+  setBusy(false);
   if (live.again) { live.again = false; liveRun(); }
 }
 
-// The nine numbers into dan.txt of each simulation's section, said beside each.
+// The nine numbers into dan.txt of each simulation's section and the comparison's, said
+// beside each.
 function useLiveNumbers() {
   const line = liveLine();
-  for (const sim of SIMULATIONS) {
-    replaceInput(sections[sim.name], 'dan.txt', textToBytes(line + '\r\n'), 'the live study\'s numbers');
+  const targets = [...SIMULATIONS.map((sim) => sim.name), ...(sections.vibcompare ? ['vibcompare'] : [])];
+  for (const name of targets) {
+    replaceInput(sections[name], 'dan.txt', editableToFile(line + '\n'), 'the live study\'s numbers');
   }
-  const targets = SIMULATIONS.map((sim) => sim.name);
-  if (sections.vibcompare) {
-    replaceInput(sections.vibcompare, 'dan.txt', textToBytes(line + '\r\n'), 'the live study\'s numbers');
-    targets.push('vibcompare');
-  }
-  document.getElementById('live-used').textContent =
-    `dan.txt of ${targets.join(', ')} replaced by: ${line}`;
-  compareFollowLive();
+  document.getElementById('live-used').textContent = `dan.txt of ${targets.join(', ')} replaced by: ${line}`;
+  for (const listener of live.listeners) listener();
 }
 
-// The rows of a result table: t y1 y2 V1 V2, each field with 3 decimals (a wide field
-// runs into the next one, so the fields are found by that rule, not by blanks).
-function resultRows(text) {
-  const lines = text.split('\r\n');
-  const rows = [];
-  for (let i = 1; i < lines.length && lines[i] !== ''; ++i) {
-    const fields = lines[i].match(/-?\d+\.\d{3}/g);
-    if (fields && fields.length === 5) rows.push(fields.map(Number));
-  }
-  return rows;
+function largestAbs(values) {
+  let most = 0;
+  for (let i = 0; i < values.length; ++i) most = Math.max(most, Math.abs(values[i]));
+  return most;
 }
 
-// Tick values for an axis from `low` to `high`: steps of 1, 2 or 5 times a power of ten.
-function ticks(low, high, most) {
-  const span = high - low || 1;
-  const raw = span / most;
-  const power = 10 ** Math.floor(Math.log10(raw));
-  const step = [1, 2, 5, 10].map((f) => f * power).find((x) => x >= raw);
-  const out = [];
-  for (let v = Math.ceil(low / step) * step; v <= high + step * 1e-9; v += step) out.push(Math.abs(v) < step * 1e-9 ? 0 : v);
-  return { values: out, decimals: Math.max(0, -Math.floor(Math.log10(step))) };
-}
-
-function drawLive(text, code, message) {
-  // Drawn at the size it is shown, so that its text stays readable on a small screen.
+function drawLive(figure, code, screen, words) {
   const canvas = document.getElementById('live-canvas');
-  const ratio = window.devicePixelRatio || 1;
-  const w = Math.max(320, canvas.clientWidth || 640), h = Math.round((w * 9) / 16);
-  canvas.width = Math.round(w * ratio);
-  canvas.height = Math.round(h * ratio);
-  const context = canvas.getContext('2d');
-  context.setTransform(ratio, 0, 0, ratio, 0, 0);
-  context.fillStyle = '#fff';
-  context.fillRect(0, 0, w, h);
-  const rows = resultRows(text);
   const caption = document.getElementById('live-caption');
-  if (!rows.length) {
-    caption.textContent = code === 0 ? 'no rows' : `exit code ${code}: ${message}`;
+  const { rows, panels } = figure;
+  // The stop's words: its explanation on standard error, then the fault line it wrote.
+  const why = [words.trim(), screen.trim().split(/\r?\n/).filter((l) => /error|fault|stop/i.test(l)).pop() || '']
+    .filter((t) => t).join(' ').replace(/\s+/g, ' ');
+  const stopped = code === 0 ? '' : `exit code ${code}` + (why ? `: ${why}` : '');
+  if (!rows) {
+    clearFigure(canvas);
+    caption.textContent = `No rows to draw; ${stopped || 'the result has no table'}`;
     return;
   }
-  const tMax = Math.max(rows[rows.length - 1][0], 1e-9);
-  let yMax = 1e-9;
-  for (const r of rows) yMax = Math.max(yMax, Math.abs(r[1]), Math.abs(r[2]));
-  const left = 64, right = w - 14, top = 16, bottom = h - 40;
-  const x = (t) => left + (t / tMax) * (right - left);
-  const y = (v) => (top + bottom) / 2 - (v / yMax) * ((bottom - top) / 2);
-  context.font = '12px sans-serif';
-  context.lineWidth = 1;
-  context.fillStyle = '#444';
-  // The axes with their ticks, values and units.
-  const tTicks = ticks(0, tMax, 8);
-  const yTicks = ticks(-yMax, yMax, 6);
-  context.strokeStyle = '#e3e6ea';
-  context.beginPath();
-  for (const v of yTicks.values) { context.moveTo(left, y(v)); context.lineTo(right, y(v)); }
-  context.stroke();
-  context.strokeStyle = '#aa5500';
-  context.beginPath();
-  context.moveTo(left, y(0)); context.lineTo(right, y(0));
-  context.moveTo(left, top); context.lineTo(left, bottom);
-  context.moveTo(left, bottom); context.lineTo(right, bottom);
-  for (const v of tTicks.values) { context.moveTo(x(v), bottom); context.lineTo(x(v), bottom + 5); }
-  for (const v of yTicks.values) { context.moveTo(left - 5, y(v)); context.lineTo(left, y(v)); }
-  context.stroke();
-  context.textAlign = 'center';
-  context.textBaseline = 'top';
-  for (const v of tTicks.values) context.fillText(v.toFixed(tTicks.decimals), x(v), bottom + 7);
-  context.fillText('t, s', (left + right) / 2, bottom + 22);
-  context.textAlign = 'right';
-  context.textBaseline = 'middle';
-  for (const v of yTicks.values) context.fillText(v.toFixed(yTicks.decimals), left - 7, y(v));
-  context.save();
-  context.translate(14, (top + bottom) / 2);
-  context.rotate(-Math.PI / 2);
-  context.textAlign = 'center';
-  context.fillText('y1, y2, m', 0, 0);
-  context.restore();
-  for (const [column, colour] of [[1, '#0000aa'], [2, '#00aa00']]) {
-    context.strokeStyle = colour;
-    context.beginPath();
-    rows.forEach((r, i) => (i ? context.lineTo(x(r[0]), y(r[column])) : context.moveTo(x(r[0]), y(r[column]))));
-    context.stroke();
-  }
-  caption.textContent = `${rows.length} rows; y1 blue, y2 green; largest |y| ${yMax.toFixed(3)} m; ` +
-    `t up to ${tMax.toFixed(3)} s` + (code === 0 ? '' : `; exit code ${code}: ${message}`);
+  drawFigure(canvas, panels);
+  const [t, y1, y2] = [panels[0].curves[0].xs, panels[0].curves[0].ys, panels[0].curves[1].ys];
+  caption.textContent = `${rows} rows; y1 blue, y2 green; largest |y| ${Math.max(largestAbs(y1), largestAbs(y2)).toFixed(3)} m; ` +
+    `t up to ${t[t.length - 1].toFixed(3)} s` + (stopped ? `; ${stopped}` : '');
 }

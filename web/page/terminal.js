@@ -1,11 +1,17 @@
-// A screen of 80 columns that follows what the program writes: printable characters,
-// CR, LF, Backspace, and the escape sequences of the line editor and the screen clear.
+// The screen of a run, following what the program writes: printable characters, CR, LF,
+// Backspace, and the escape sequences of the line editor and the screen clear. A console
+// program's screen has 80 columns, as its terminal had (a longer line wraps); a study
+// program writes a stream, whose lines are shown whole.
+import { element } from './dom.js';
+
+
 // Standard error goes to the same screen, in its turn, as at a terminal (each LF as a
 // line break), its lines shown whole (not wrapped at 80 columns) in their own colour. Each line the program ends is also
 // told, once, to `said` (a live region for screen readers).
-class Terminal {
-  constructor(element, said) {
+export class Terminal {
+  constructor(element, said, columns = 80) {
     this.element = element;
+    this.lastColumn = Number.isFinite(columns) ? columns - 1 : Infinity;
     this.said = said;
     this.waiting = false;
     this.clear();
@@ -48,7 +54,7 @@ class Terminal {
     while (line.length < this.col) line.push(' ');
     line[this.col] = ch;
     if (this.inError) this.errorRows.add(this.row);
-    if (this.col === 79 && !this.inError) this.pendingWrap = true; else this.col++;
+    if (this.col === this.lastColumn && !this.inError) this.pendingWrap = true; else this.col++;
   }
   lineFeed() {
     this.row++;
@@ -59,9 +65,9 @@ class Terminal {
     switch (final) {
       case 'A': this.row = Math.max(0, this.row - (n || 1)); break;
       case 'B': this.row += n || 1; while (this.rows.length <= this.row) this.rows.push([]); break;
-      case 'C': this.col = Math.min(79, this.col + (n || 1)); break;
+      case 'C': this.col = Math.min(this.lastColumn, this.col + (n || 1)); break;
       case 'D': this.col = Math.max(0, this.col - (n || 1)); break;
-      case 'G': this.col = Math.min(79, Math.max(0, (n || 1) - 1)); break;
+      case 'G': this.col = Math.min(this.lastColumn, Math.max(0, (n || 1) - 1)); break;
       case 'H': this.row = 0; this.col = 0; break;
       case 'J':
         if (params === '2') { this.rows = [[]]; this.row = 0; this.col = 0; this.told = 0; this.errorRows.clear(); }
@@ -89,20 +95,28 @@ class Terminal {
       else if (ch >= ' ') this.put(ch);
     }
     this.tellEndedRows();
-    this.render();
+    this.renderSoon();
+  }
+  // Many writes in a row (the echo of a long paste) are shown once, at the next frame.
+  renderSoon() {
+    if (this.renderTimer) return;
+    this.renderTimer = setTimeout(() => this.render(), 16);
   }
   writeError(bytes) {
-    const out = [];
+    const out = new Uint8Array(bytes.length * 2);
+    let length = 0;
     for (let i = 0; i < bytes.length; ++i) {
-      if (bytes[i] === 10 && (i === 0 ? this.lastErrorByte !== 13 : bytes[i - 1] !== 13)) out.push(13);
-      out.push(bytes[i]);
+      if (bytes[i] === 10 && (i === 0 ? this.lastErrorByte !== 13 : bytes[i - 1] !== 13)) out[length++] = 13;
+      out[length++] = bytes[i];
     }
     if (bytes.length) this.lastErrorByte = bytes[bytes.length - 1];
     this.inError = true;
-    this.write(new Uint8Array(out), this.errorDecoder);
+    this.write(out.subarray(0, length), this.errorDecoder);
     this.inError = false;
   }
   render() {
+    clearTimeout(this.renderTimer);
+    this.renderTimer = null;
     const el = this.element;
     el.textContent = '';
     this.rows.forEach((cells, r) => {
@@ -141,13 +155,13 @@ class Terminal {
 // The keys of the page's keyboard that a terminal sends as codes: Enter, Backspace,
 // Escape, the arrows and the editing keys, Ctrl with a letter. Tab is not among them: it
 // moves the focus on, also while a program waits. Text comes by textBytes.
-const NAMED_KEYS = {
+export const NAMED_KEYS = {
   Enter: [13], Backspace: [8], Escape: [27], Delete: [27, 91, 51, 126],
   ArrowUp: [27, 91, 65], ArrowDown: [27, 91, 66], ArrowRight: [27, 91, 67],
   ArrowLeft: [27, 91, 68], Home: [27, 91, 72], End: [27, 91, 70],
 };
 
-function keyBytes(event) {
+export function keyBytes(event) {
   if (event.isComposing) return null;
   if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.length === 1) {
     if (event.key.toUpperCase() === 'V') return null;  // the browser's paste
@@ -158,21 +172,21 @@ function keyBytes(event) {
   return NAMED_KEYS[event.key] || null;
 }
 
-// Text as a terminal sends it: UTF-8, each line break as Enter.
-function textBytes(text) {
-  return [...new TextEncoder().encode(text.replace(/\r\n?|\n/g, '\r'))];
+// Text as a terminal sends it: UTF-8, each line break as Enter; a Uint8Array of any length.
+export function textBytes(text) {
+  return new TextEncoder().encode(text.replace(/\r\n?|\n/g, '\r'));
 }
 
 // The terminal panel as a place to type: keys, typed text, pasted and dropped text and
 // what an input method composes all go to `send` as bytes (the program's own line editor
 // does the rest); nothing the browser would edit in the panel itself is kept.
-function listenForTyping(terminal, send) {
+export function listenForTyping(terminal, send) {
   const el = terminal.element;
   el.addEventListener('keydown', (event) => {
     const bytes = keyBytes(event);
     if (!bytes) return;
     event.preventDefault();
-    send(bytes);
+    send(Uint8Array.from(bytes));
   });
   el.addEventListener('beforeinput', (event) => {
     const type = event.inputType;
@@ -182,11 +196,11 @@ function listenForTyping(terminal, send) {
     } else if (type === 'insertFromPaste' || type === 'insertFromDrop') {
       bytes = textBytes((event.dataTransfer && event.dataTransfer.getData('text/plain')) || event.data || '');
     } else if (type === 'insertLineBreak' || type === 'insertParagraph') {
-      bytes = [13];
+      bytes = Uint8Array.of(13);
     } else if (type === 'deleteContentBackward') {
-      bytes = [8];
+      bytes = Uint8Array.of(8);
     } else if (type === 'deleteContentForward') {
-      bytes = NAMED_KEYS.Delete;
+      bytes = Uint8Array.from(NAMED_KEYS.Delete);
     }
     if (type === 'insertCompositionText') return;  // the composition ends with its text
     event.preventDefault();
@@ -209,12 +223,12 @@ function listenForTyping(terminal, send) {
 
 // The keys on the graphics screen: Enter (or a click) ends the wait, Ctrl-C is the break;
 // the text typed before Enter is read and discarded by the program.
-function listenForScreenKeys(el, send) {
+export function listenForScreenKeys(el, send) {
   el.addEventListener('keydown', (event) => {
     const bytes = keyBytes(event) ||
       (!event.ctrlKey && !event.altKey && !event.metaKey && [...event.key].length === 1 ? textBytes(event.key) : null);
     if (!bytes) return;
     event.preventDefault();
-    send(bytes);
+    send(Uint8Array.from(bytes));
   });
 }
