@@ -83,6 +83,7 @@ using study::Figure;
 using study::FigureFormat;
 using study::LineStyle;
 using study::numberText;
+using study::padded;
 using study::Panel;
 
 constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
@@ -431,11 +432,6 @@ std::string csvNumber(const std::optional<double>& x) {
 }
 
 std::string conditionText(double x) { return std::isfinite(x) ? shortDigits(x, 3) : "infinite"; }
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
 
 // The polynomial line of the fit programs' report: " V=c1+(c2)t^1...", 4 decimals.
 std::string polynomialLine(const std::vector<Real6>& coef) {
