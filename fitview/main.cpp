@@ -752,7 +752,7 @@ int main(int argc, char** argv) {
   }
 
   // 2. The points: by the fits' reader for the suite's fit, as written for the reference.
-  static FitTables tables;
+  static FitTables& tables = *new FitTables;  // on use, held to the end of the run
   tables.pointCount = static_cast<std::int16_t>(count);
   tables.degree = static_cast<std::int16_t>(settings.degree);
   readPoints(file, tables);

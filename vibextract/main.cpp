@@ -83,7 +83,7 @@ struct TableRow {
 };
 
 // The table, rows 1..rowCount (entry 0 is not used).
-TableRow table[kMaxRows + 1];
+std::vector<TableRow> table(1);  // grown as the rows are read
 std::int32_t rowCount = 0;
 
 // A scale as the exact ratio numerator / denominator, and as a real to show.
@@ -289,7 +289,7 @@ void readTable(std::string_view file) {
       refuseLine(file, lineNumber, "more than 32768 rows, more than any run writes");
     }
     ++rowCount;
-    storeRow(file, lineNumber, line, table[rowCount]);
+    storeRow(file, lineNumber, line, table.emplace_back());
   }
   // @stop extract.noRows
   if (rowCount == 0) refuse(kNoResultTable, std::string(file) + ": the table has no rows");
