@@ -126,7 +126,7 @@ bool degreePossible(const FitTables& t) {
 }
 
 void runFit() {
-  static FitTables t;
+  static FitTables& t = *new FitTables;  // on use: the start needs no 6 MB
 
   // 1. The title, before anything is asked.
   writeReportLine("Metod naimen`hih kvadratov");  // @stop fit.titleWrite

@@ -83,6 +83,7 @@ using study::Figure;
 using study::FigureFormat;
 using study::LineStyle;
 using study::numberText;
+using study::padded;
 using study::Panel;
 
 constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
@@ -432,11 +433,6 @@ std::string csvNumber(const std::optional<double>& x) {
 
 std::string conditionText(double x) { return std::isfinite(x) ? shortDigits(x, 3) : "infinite"; }
 
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
 // The polynomial line of the fit programs' report: " V=c1+(c2)t^1...", 4 decimals.
 std::string polynomialLine(const std::vector<Real6>& coef) {
   std::string line = " V=" + formatReal(coef[0], 4, 4);
@@ -756,7 +752,7 @@ int main(int argc, char** argv) {
   }
 
   // 2. The points: by the fits' reader for the suite's fit, as written for the reference.
-  static FitTables tables;
+  static FitTables& tables = *new FitTables;  // on use, held to the end of the run
   tables.pointCount = static_cast<std::int16_t>(count);
   tables.degree = static_cast<std::int16_t>(settings.degree);
   readPoints(file, tables);

@@ -3,6 +3,9 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -138,5 +141,43 @@ std::string faultCauseText(Fault code) {
 }
 
 void finishRun() { platform::exitProcess(Fault::none); }
+
+namespace {
+
+const char* activityNow = "running";
+void* memoryReserve = nullptr;  // given back for the words of the stop
+
+[[noreturn]] void stopOutOfMemory() {
+  std::free(memoryReserve);
+  memoryReserve = nullptr;
+  std::set_new_handler(nullptr);  // a second failure while the words are made: no loop
+  refuse(Fault::notEnoughMemory, std::string("out of memory while ") + activityNow);
+}
+
+void onMemoryRequestRefused() { stopOutOfMemory(); }
+
+// An exception that nothing caught: an allocation's is the memory stop, any other ends the
+// process as a fault of the program (SIGABRT).
+[[noreturn]] void onUncaughtException() {
+  if (const std::exception_ptr thrown = std::current_exception()) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+      stopOutOfMemory();
+    } catch (...) {
+    }
+  }
+  std::abort();
+}
+
+}  // namespace
+
+void stopWhenMemoryRunsOut() {
+  if (memoryReserve == nullptr) memoryReserve = std::malloc(64 * 1024);
+  std::set_new_handler(onMemoryRequestRefused);
+  std::set_terminate(onUncaughtException);
+}
+
+void noteActivity(const char* activity) { activityNow = activity; }
 
 }  // namespace numtext

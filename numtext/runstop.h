@@ -145,6 +145,13 @@ bool catchingFault(Fault code, const F& body, SourcePlace& where) {
       code, [](const void* f) { (*static_cast<const F*>(f))(); }, &body, where);
 }
 
+// A memory request that cannot be met, anywhere in the run (operator new, or a library's
+// std::bad_alloc that nothing catches): the stop with fault 203 and the words "out of
+// memory while <activity>", the unfinished whole files removed. startRun sets it up, with
+// the activity "running" until the program tells a closer one.
+void stopWhenMemoryRunsOut();
+void noteActivity(const char* activity);  // "reading the table", a text that stays
+
 // The normal end: exit code 0, no message.
 [[noreturn]] void finishRun();
 

@@ -426,6 +426,7 @@ void writeOutCompleted() {
 void startRun() {
   platform::startConsole();
   platform::setExitHook(writeOutCompleted);
+  stopWhenMemoryRunsOut();
 }
 
 void ioCheck(const Explain& why, SourcePlace where) {

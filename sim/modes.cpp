@@ -198,6 +198,69 @@ std::array<Complex, 4> pairedEigenvalues(const Matrix4& g, const std::array<Comp
   return paired;
 }
 
+// The polynomial coefficients from z^0 up.
+using Quadratic = std::array<double, 3>;
+using Quartic = std::array<double, 5>;
+
+Quartic product(const Quadratic& a, const Quadratic& b) {
+  Quartic p{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) p[i + j] += a[i] * b[j];
+  }
+  return p;
+}
+
+// Whether every root of the real quartic lies strictly left of the imaginary axis, by
+// Hurwitz's conditions: its coefficients of one sign, and a1 (a3 a2 - a4 a1) - a3^2 a0 > 0.
+bool rootsInLeftHalfPlane(Quartic a) {
+  if (a[4] < 0) {
+    for (double& x : a) x = -x;
+  }
+  for (const double x : a) {
+    if (!(x > 0)) return false;
+  }
+  return a[1] * (a[3] * a[2] - a[4] * a[1]) - a[3] * a[3] * a[0] > 0;
+}
+
+// Semi-implicit Euler and Newmark's rules on y alone take two steps: mu^2 P + mu Q + R = 0
+// with, for semi-implicit Euler, P = M, Q = -2M + h^2 K + h C, R = M - h C, and for Newmark's
+// rule with gamma and beta P = M + gamma h C + beta h^2 K, Q = -2M + (1 - 2 gamma) h C +
+// (1/2 - 2 beta + gamma) h^2 K, R = M - (1 - gamma) h C + (1/2 + beta - gamma) h^2 K. With
+// mu = (1 + z) / (1 - z), which takes the inside of the unit circle to the left half-plane,
+// (1 - z)^2 (mu^2 P + mu Q + R) = (P + Q + R) + 2 (P - R) z + (P - Q + R) z^2, that is
+// h^2 K + 2 (h C + e1 h^2 K) z + (4 M + e2 h C + e3 h^2 K) z^2, formed without the
+// cancellation of the form in mu (whose roots all crowd at 1 for a small h). Its
+// determinant, a quartic in z, has its roots left of the axis exactly when G's eigenvalues
+// lie inside the unit circle.
+Quartic twoStepQuartic(Rule rule, const Model& m, double h) {
+  double e1 = 0, e2 = -2, e3 = -1;  // semi-implicit Euler
+  if (rule != Rule::symplectic) {
+    const double gamma = 0.5, beta = rule == Rule::newmark ? 0.25 : 1.0 / 6;
+    e1 = gamma - 0.5, e2 = 4 * gamma - 2, e3 = 4 * beta - 2 * gamma;
+  }
+  const double hc = h * m.c;
+  const auto entry = [&](double mass, double damping, double stiffness) {
+    const double hk = h * h * stiffness;
+    return Quadratic{hk, 2 * (damping * hc + e1 * hk), 4 * mass + e2 * damping * hc + e3 * hk};
+  };
+  const Quadratic a11 = entry(m.m1, 1, m.k1), a22 = entry(m.m2, 1, m.k1 + m.k2);
+  const Quadratic a12 = entry(0, -1, -m.k1);
+  const Quartic diagonal = product(a11, a22), off = product(a12, a12);
+  Quartic p{};
+  for (std::size_t k = 0; k < 5; ++k) p[k] = diagonal[k] - off[k];
+  return p;
+}
+
+// The quick test of the scan: |R(h lambda)| <= 1 for the rules that are functions of A,
+// Hurwitz's test on the two-step polynomial for the others.
+bool quicklyStable(Rule rule, const Model& m, const std::array<Complex, 4>& lambda, double h) {
+  if (!isFunctionOfA(rule)) return rootsInLeftHalfPlane(twoStepQuartic(rule, m, h));
+  for (const Complex& l : lambda) {
+    if (!(std::norm(factorOf(rule, h * l)) <= 1)) return false;
+  }
+  return true;
+}
+
 double largestMagnitude(const std::array<Complex, 4>& values) {
   double largest = 0;
   for (const Complex& v : values) largest = std::max(largest, magnitude(v));
@@ -366,24 +429,24 @@ double spectralRadius(Rule rule, const Model& m, double h) {
 }
 
 std::optional<std::int32_t> smallestStableN(Rule rule, const Model& m) {
-  // From n = 32767 down to the first n where the rule is unstable.
+  // From n = 32767 down to the first n where the rule is unstable, by the quick test; then
+  // the limit held to the spectral radius itself, which decides at the limit.
   const std::array<Complex, 4> lambda = eigenvalues(m);
-  const auto radius = [&](std::int32_t n) {
-    const double h = stepOf(m, n);
-    if (!isFunctionOfA(rule)) {
-      const Eigen::EigenSolver<Matrix4> solver(amplificationMatrix(rule, m, h), false);
-      double largest = 0;
-      for (int k = 0; k < 4; ++k) largest = std::max(largest, magnitude(solver.eigenvalues()(k)));
-      return largest;
-    }
-    double largest = 0;
-    for (const Complex& l : lambda) largest = std::max(largest, magnitude(factorOf(rule, h * l)));
-    return largest;
+  const auto stable = [&](std::int32_t n) { return quicklyStable(rule, m, lambda, stepOf(m, n)); };
+  const auto stableByRadius = [&](std::int32_t n) {
+    return spectralRadius(rule, m, stepOf(m, n)) <= 1;
   };
+  std::int32_t from = 1;
   for (std::int32_t n = kMostSteps; n >= 1; --n) {
-    if (!(radius(n) <= 1)) return n == kMostSteps ? std::nullopt : std::optional(n + 1);
+    if (!stable(n)) {
+      from = n + 1;
+      break;
+    }
   }
-  return 1;
+  while (from <= kMostSteps && !stableByRadius(from)) ++from;
+  while (from > 1 && from <= kMostSteps && stableByRadius(from - 1) && !stable(from - 1)) --from;
+  if (from > kMostSteps) return std::nullopt;
+  return from;
 }
 
 ModeAccuracy modeAccuracy(Complex lambda, Complex mu, double h) {

@@ -107,4 +107,9 @@ std::string numberText(double x) {
 #endif
 }
 
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
 }  // namespace study

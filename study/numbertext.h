@@ -16,4 +16,8 @@ std::string numberText(double x);
 // double), from fmt's shortest digits; numberText there.
 std::string portableNumberText(double x);
 
+// `text` filled out with spaces to `width` characters, for a column of a report; a longer
+// text stays whole.
+std::string padded(std::string text, std::size_t width);
+
 }  // namespace study

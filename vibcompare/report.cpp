@@ -137,6 +137,7 @@ void rmsSection(std::string& out, const Settings& settings, const Comparison& c)
   std::string head = padded("run", width) + padded("n", 7);
   for (const char* q : kColumns) head += padded(std::string("rms ") + q, 12);
   for (const char* q : kColumns) head += padded(std::string("final ") + q, 12);
+  while (head.back() == ' ') head.pop_back();
   addLine(out, head);
   for (const RunSummary& run : c.runs) {
     if (run.blowup) continue;

@@ -17,6 +17,7 @@
 
 #include "numtext/decimal.h"
 #include "numtext/options.h"
+#include "numtext/plainwords.h"
 #include "numtext/real6.h"
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
@@ -39,6 +40,7 @@ using numtext::openWrite;
 using numtext::pendingIoFault;
 using numtext::powerOfTen;
 using numtext::ProgramIdentity;
+using numtext::quotedText;
 using numtext::readCommandLine;
 using numtext::readLine;
 using numtext::Real6;
@@ -81,7 +83,7 @@ struct TableRow {
 };
 
 // The table, rows 1..rowCount (entry 0 is not used).
-TableRow table[kMaxRows + 1];
+std::vector<TableRow> table(1);  // grown as the rows are read
 std::int32_t rowCount = 0;
 
 // A scale as the exact ratio numerator / denominator, and as a real to show.
@@ -116,18 +118,6 @@ std::int32_t fitCount = 0;
 
 // Every stop says why in one line on standard error, through numtext's refuse, before the
 // stop line and the exit code.
-
-// A piece of the file's own text in a message: printable characters only, cut short.
-std::string quoted(std::string_view text) {
-  constexpr std::size_t kShown = 24;
-  std::string shown = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-    const auto ch = static_cast<unsigned char>(text[i]);
-    shown += ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?';
-  }
-  if (text.size() > kShown) shown += "...";
-  return shown + "\"";
-}
 
 // A bad table line: the file and the line number, then why.
 [[noreturn]] void refuseLine(std::string_view file, std::int32_t line, const std::string& why,
@@ -213,7 +203,7 @@ Scale givenScale(std::string_view option, std::string_view token) {
   std::string whyNot;
   const std::optional<Number> number = readNumber(token, whyNot);
   // @stop extract.scaleRefused
-  if (!number) refuse(kNoResultTable, std::string(option) + " " + quoted(token) + " " + whyNot);
+  if (!number) refuse(kNoResultTable, std::string(option) + " " + quotedText(token) + " " + whyNot);
   return Scale{number->exact, ExactDecimal{false, 1, 0}, number->real, true, {}};
 }
 
@@ -250,12 +240,12 @@ void storeRow(std::string_view file, std::int32_t lineNumber, std::string_view l
   if (split.count < kColumns) {
     const std::string_view token = split.rest.substr(0, split.rest.find_first_of(" \t"));
     refuseLine(file, lineNumber,  // @stop extract.fieldNotANumber
-               std::string(kColumnNames[split.count]) + " " + quoted(token) +
+               std::string(kColumnNames[split.count]) + " " + quotedText(token) +
                    " is not a number with 3 decimals");
   }
   if (!split.rest.empty())
     // @stop extract.tooManyFields
-    refuseLine(file, lineNumber, "more than 5 fields: " + quoted(split.rest));
+    refuseLine(file, lineNumber, "more than 5 fields: " + quotedText(split.rest));
   for (int c = 0; c < kColumns; ++c) {
     const std::string_view text = split.fields[c];
     const std::string name(kColumnNames[c]);
@@ -266,7 +256,7 @@ void storeRow(std::string_view file, std::int32_t lineNumber, std::string_view l
     std::string whyNot;
     if (!readNumber(text, whyNot))
       // @stop extract.fieldUnreadable
-      refuseLine(file, lineNumber, name + " " + quoted(text) + " " + whyNot);
+      refuseLine(file, lineNumber, name + " " + quotedText(text) + " " + whyNot);
     Field& field = row.fields[c];
     text.copy(field.text.data(), text.size());
     field.length = static_cast<std::uint8_t>(text.size());
@@ -299,7 +289,7 @@ void readTable(std::string_view file) {
       refuseLine(file, lineNumber, "more than 32768 rows, more than any run writes");
     }
     ++rowCount;
-    storeRow(file, lineNumber, line, table[rowCount]);
+    storeRow(file, lineNumber, line, table.emplace_back());
   }
   // @stop extract.noRows
   if (rowCount == 0) refuse(kNoResultTable, std::string(file) + ": the table has no rows");
@@ -353,7 +343,7 @@ void scaleColumn(std::string_view file, Column column, const Scale& scale) {
         vibextract::scaledInteger(fieldNumber(field).exact, scale.numerator, scale.denominator);
     if (!value) {
       refuseLine(file, row + 1,
-                 std::string(kColumnNames[column]) + " " + quoted(field.view()) +
+                 std::string(kColumnNames[column]) + " " + quotedText(field.view()) +
                      " times the scale is beyond the integers of the plot files");
     }
     plotValues[column][k] = *value;

@@ -67,6 +67,7 @@ using simulation::SimInput;
 using study::CsvFile;
 using study::FigureFormat;
 using study::numberText;
+using study::padded;
 using vibmodes::Complex;
 using vibmodes::DampedMode;
 using vibmodes::magnitude;
@@ -312,11 +313,6 @@ Study studyOf(const Settings& settings, const SimInput& input, const std::string
 }
 
 // --- Text -------------------------------------------------------------------------------
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
 
 std::string fixed(double x, int digits) {
   char text[64];

@@ -129,8 +129,9 @@ std::string findDrivers(std::string& why) {
 }
 
 // Never smaller than one whole scale of the picture, in the window's size hints, which a
-// window manager follows; set after the first drawing, since the library may then put a
-// new window of the desktop in place of the first one.
+// window manager follows; set before the window is first shown, and again after the first
+// drawing, since the library may then put a new window of the desktop in place of the
+// first one.
 void keepMinimumSizeHint() {
   SDL_SetWindowMinimumSize(window, frameWidth, frameHeight);
   SDL_SysWMinfo info;
@@ -209,14 +210,19 @@ bool openWindow(int width, int height, const std::uint8_t* pixels, std::string& 
   int scale = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = fittingScale(usable.w, usable.h);
-  window = SDL_CreateWindow("curveplot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            width * scale, height * scale, SDL_WINDOW_RESIZABLE);
+  // Hidden until its minimum size is in its hints, so that the window manager has them
+  // when it first places the window.
+  window =
+      SDL_CreateWindow("curveplot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+                       height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   restoreStandardError();
   if (window == nullptr) {
     why = "cannot open a window on the display " + displayName + " (" + SDL_GetError() + ")";
     return false;
   }
   undo.keep();
+  keepMinimumSizeHint();
+  SDL_ShowWindow(window);
   // The window is on the screen (the library waits until it is mapped): from now on a
   // window destroyed or killed from outside ends the wait as closing it does.
   shown = true;

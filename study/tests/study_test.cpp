@@ -156,6 +156,23 @@ TEST(CsvFile, ADeviceIsWrittenDirectly) {
   EXPECT_TRUE(leftovers(dir).empty());
 }
 
+// A fault at the end of the file (its name taken by a folder meanwhile, so the rename that
+// completes it fails): the run stops with its words, and nothing is left under either name.
+TEST(CsvFile, AFaultOfTheCompletionStopsTheRun) {
+  ScratchDir dir;
+  const auto result = runInChild(dir.path(), [&] {
+    study::CsvFile csv("prog", "out.csv");
+    csv.line("a,b");
+    fs::create_directory("out.csv");
+    csv.finish();
+  });
+  EXPECT_NE(result.exitCode, 99) << "the fault was not seen";
+  EXPECT_EQ(result.errors.rfind("prog: cannot write out.csv: ", 0), 0u) << result.errors;
+  EXPECT_EQ(result.output.rfind("Runtime error ", 0), 0u) << result.output;
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{"out.csv"});
+  EXPECT_TRUE(fs::is_directory(dir / "out.csv") && fs::is_empty(dir / "out.csv"));
+}
+
 struct FaultCase {
   const char* name;
   const char* file;  // the file to write

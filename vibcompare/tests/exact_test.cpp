@@ -125,4 +125,27 @@ TEST_P(ExactMotion, AgreesWithBulirschStoer) {
 INSTANTIATE_TEST_SUITE_P(Models, ExactMotion, testing::ValuesIn(kModels),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each error column against its own variable: the columns' errors and values differ in
+// size, so a column taken for another (y2 for V1) is seen in every figure.
+TEST(Errors, EachColumnIsItsOwnVariable) {
+  const auto real = [](double v) { return *numtext::convertRealToken(std::to_string(v)); };
+  std::vector<simulation::SimState> rows;
+  std::vector<State> exact;
+  for (int i = 1; i <= 2; ++i) {
+    // Column q holds 10^q i exactly, the run is off by (q + 1) i.
+    const std::array<double, 4> truth = {1.0 * i, 10.0 * i, 100.0 * i, 1000.0 * i};
+    exact.push_back({truth[0], truth[1], truth[2], truth[3]});
+    rows.push_back({real(i), real(truth[0] + 1 * i), real(truth[1] + 2 * i), real(truth[2] + 3 * i),
+                    real(truth[3] + 4 * i)});
+  }
+  const vibcompare::Errors e = vibcompare::errorsOf(rows, exact);
+  for (int q = 0; q < 4; ++q) {
+    SCOPED_TRACE(q);
+    EXPECT_EQ(e.largest[q], 2.0 * (q + 1));
+    EXPECT_EQ(e.final[q], 2.0 * (q + 1));
+    EXPECT_DOUBLE_EQ(e.rms[q], std::sqrt(2.5) * (q + 1));
+    EXPECT_EQ(e.peak[q], 2 * std::pow(10.0, q));
+  }
+}
+
 }  // namespace
