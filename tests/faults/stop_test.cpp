@@ -300,6 +300,11 @@ class KillTest : public testing::TestWithParam<StopCase> {};
 
 TEST_P(KillTest, APictureKilledAtRandomLeavesNothingBehind) {
   const StopCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  if (c.signal != SIGKILL) {
+    GTEST_SKIP() << "the sanitizer takes the fault signals: the program's own handler is not set";
+  }
+#endif
   ScratchDir whole;
   for (const char* name : {"D.txt", "D2.txt", "V1.txt", "V2.txt"}) {
     whole.write(name, readFile(fs::path(EXAMPLES_PLOT_DIR) / name));
