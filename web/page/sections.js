@@ -234,15 +234,15 @@ function showOutputs(s, result) {
     const bytes = result.files[name];
     const link = s.links.add(downloadLink(name, bytes, { id: `${id}-download-${name}` }));
     link.textContent = `Download ${name}`;
-    // Only the bytes shown are made into text: a long result costs the page nothing more.
+    // Only the bytes shown are looked at and made into text: a long result (25 MB of CSV)
+    // costs the page's thread nothing more.
     let lines = 0, shownEnd = bytes.length;
     for (let i = 0; i < bytes.length; ++i) {
-      if (bytes[i] === 10 && ++lines === kShownLines) shownEnd = i + 1;
+      if (bytes[i] === 10 && ++lines === kShownLines) { shownEnd = i + 1; break; }
     }
-    if (bytes.length && bytes[bytes.length - 1] !== 10) ++lines;
     const shown = fileToEditable(bytes.subarray(0, shownEnd)).replace(/\n$/, '');
     const meta = bytes.length === 0 ? 'empty (0 bytes)' : `${counted(bytes.length)} bytes, CR LF line ends kept in the download` +
-      (lines > kShownLines ? `; the first ${kShownLines} of ${counted(lines)} lines shown` : '');
+      (shownEnd < bytes.length ? `; its first ${kShownLines} lines shown` : '');
     s.outputBox.append(element('h3', {}, name, ' ', link), element('p', { class: 'meta' }, meta),
       element('pre', { id: `${id}-out-${name}`, tabindex: '0', role: 'region', 'aria-label': `${name} of ${id}` }, shown));
   }
