@@ -21,6 +21,17 @@ at the size of a phone (390 x 844) and of a laptop (1366 x 768):
 - the comparison of the step rules gives the native vibcompare's CSV files to the byte, its
   table of largest errors and a figure drawn; Stop ends it, and it follows the live study;
 - after a fit, its quality is fitview's on the same points, count and degree;
+- text outside Latin-1 (a Unicode minus, full-width digits, a Cyrillic letter, an emoji)
+  reaches the program as the UTF-8 a text editor saves: the native exit code and words;
+  a paste of 150 KB reaches the dialogue; inputs are kept across a reload until reset; a
+  link to vibcompare's inputs gives its CSV to the byte, and names what it cannot take;
+  the outputs as a zip, the figures as PNG and SVG; a long run shows its progress and
+  stops with 255; the live study says why a run stopped; curveplot in colours of high
+  contrast (at least 7:1) and back to the native rendering;
+- reach: the skip link first, the contents, focus on a usable control after a run; axe-core
+  finds nothing critical or serious after every program has run; at 360 pixels with touch
+  emulation every control is at least 44 by 44 and nothing scrolls sideways with every
+  section and report open; no control anywhere under 24 pixels;
 - a normal run logs no error, requests nothing missing, and everything shipped is loaded.
 
 Usage: browser_test.py   (after scripts/web.sh and the default build)
@@ -39,12 +50,14 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), os.pardir, os.pardir))
 SITE = os.path.join(ROOT, "build", "web", "site")
 NATIVE = os.path.join(ROOT, "build", "default")
 EXAMPLES = os.path.join(ROOT, "examples")
+# axe-core, which only the tests use (npm, web/package-lock.json; scripts/install-deps.sh).
+AXE = os.path.join(ROOT, "web", "node_modules", "axe-core", "axe.min.js")
 
 
 def program_on_path(name, package):
@@ -208,7 +221,10 @@ class PageCases:
 
     def output(self, program, name):
         """The bytes of an output file of the section's last run, as its download has them."""
-        href = self.by_id(f"{program}-download-{name}").get_attribute("href")
+        return self.fetch(self.by_id(f"{program}-download-{name}").get_attribute("href"))
+
+    def fetch(self, href):
+        """The bytes behind a link of the page."""
         got = self.browser.execute_async_script("""
             const done = arguments[arguments.length - 1];
             fetch(arguments[0]).then(r => r.arrayBuffer()).then(b => {
@@ -760,6 +776,221 @@ class PageCases:
                 drawn, panels = self.drawn_pixels(f"{program}-fit-canvas")
                 self.assertEqual(panels, "2")
                 self.assertGreater(drawn, 2000)
+
+    # --- Text, links, kept inputs, outputs, figures, reach ---------------------------------
+
+    def test_text_outside_latin1_reaches_the_program_as_utf8(self):
+        # What is typed is what a text editor saves: the native program's exit code and
+        # words on the same UTF-8 file. Typed through the keyboard where the driver can (the
+        # emoji, outside the first plane, is put in as an input method would).
+        cases = [("Unicode minus", "1 1 0.098 0.196 \u22120.05 0 0 0 100", True),
+                 ("full-width digits", "\uff11 1 0.098 0.196 0 0 0 0 100", True),
+                 ("Cyrillic letter", "1 1 0.098 0.196 0 0 0 0 1\u043e0", True),
+                 ("emoji", "1 1 0.098 0.196 0 0 0 0 100 \U0001F600", False)]
+        area = self.by_id("vibheun2-in-dan.txt")
+        for what, line, typed in cases:
+            with self.subTest(what=what):
+                area.clear()
+                if typed:
+                    area.send_keys(line)
+                else:
+                    self.js("arguments[0].value = arguments[1]; arguments[0].dispatchEvent("
+                            "new InputEvent('input', { inputType: 'insertText' }))", area, line)
+                self.js("arguments[0].removeAttribute('data-code')", self.by_id("vibheun2-exit"))
+                code = self.run_and_wait("vibheun2")
+                done = subprocess.run([os.path.join(NATIVE, "sim", "vibheun2")], stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT,
+                                      cwd=self.write_folder({"dan.txt": (line + "\r\n").encode()}))
+                self.assertEqual(code, done.returncode)
+                self.assertEqual(self.by_id("vibheun2-screen").text,
+                                 done.stdout.decode().replace("\r\n", "\n").strip())
+        self.set_file("vibheun2", "dan.txt", self.example("sim", "dan.txt"))
+
+    def test_a_paste_of_any_size_reaches_the_dialogue(self):
+        self.set_file("lsqfitv1", "danV1.txt", self.example("fit", "danV1.txt"))
+        self.browser.get_log("browser")
+        self.by_id("lsqfitv1-run").click()
+        self.wait_for_keys("lsqfitv1")
+        screen = self.by_id("lsqfitv1-screen")
+        self.js("""const data = new DataTransfer(); data.setData('text/plain', '7'.repeat(150000));
+            arguments[0].dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true,
+              cancelable: true }));""", screen)
+        # The line editor keeps 126 bytes of the line, as at a terminal (over two rows).
+        self.wait_for(lambda b: "7" * 70 in screen.text, 60)
+        screen.send_keys(Keys.CONTROL + "c")
+        self.assertEqual(self.wait_for_exit("lsqfitv1"), 255)
+        self.assertEqual([e for e in self.browser.get_log("browser") if e["level"] == "SEVERE"], [])
+
+    def test_inputs_are_kept_across_a_reload_until_reset(self):
+        area = self.by_id("vibeuler1-in-dan.txt")
+        area.clear()
+        area.send_keys("1 2 0.098 0.196 0 0 0 0 77")
+        self.addCleanup(lambda: self.by_id("reset-all").click())
+        self.load()
+        self.assertEqual(self.by_id("vibeuler1-in-dan.txt").get_attribute("value"), "1 2 0.098 0.196 0 0 0 0 77")
+        self.by_id("reset-all").click()
+        self.assertEqual(self.by_id("vibeuler1-in-dan.txt").get_attribute("value").replace("\n", "\r\n").encode(),
+                         self.example("sim", "dan.txt"))
+        self.load()
+        self.assertEqual(self.by_id("vibeuler1-in-dan.txt").get_attribute("value").replace("\n", "\r\n").encode(),
+                         self.example("sim", "dan.txt"))
+
+    def test_a_link_gives_the_same_comparison_and_names_a_bad_value(self):
+        self.addCleanup(lambda: (self.browser.get(ADDRESS.split("#")[0]), self.load(),
+                                 self.by_id("reset-all").click()))
+        dan = b"0.2 10 0.002 0.001 0.01 0 0.5 0 700\r\n"
+        self.set_file("vibcompare", "dan.txt", dan)
+        self.set_value("vibcompare-runs", "heun:0.013 euler:3.25")
+        self.set_value("vibcompare-steps", "350,1400")
+        self.by_id("vibcompare-link").click()
+        self.wait_for(lambda b: "#vibcompare?" in b.current_url)
+        link = self.browser.current_url
+        # A fresh page, from the examples, opened at the link.
+        self.by_id("reset-all").click()
+        self.browser.get("about:blank")
+        self.browser.get(link)
+        self.wait_for(lambda b: b.execute_script("return document.body.dataset.ready") == "yes")
+        self.assertEqual(self.by_id("vibcompare-runs").get_attribute("value"), "heun:0.013 euler:3.25")
+        self.assertEqual(self.run_and_wait("vibcompare"), 0)
+        code, files = self.native_compare(dan, ["--run", "heun:0.013", "--run", "euler:3.25", "--steps", "350,1400"])
+        self.assertEqual(without_times(self.output("vibcompare", "compare.csv")), without_times(files["compare.csv"]))
+        # What a link names that the page cannot take is said.
+        self.browser.get(link.split("#")[0] + "#vibcompare?live=maybe&bogus=1&runs=heun%3A2")
+        self.wait_for(lambda b: "could not be followed" in b.find_element(By.ID, "link-status").text)
+        said = self.by_id("link-status").text
+        self.assertIn('"maybe"', said)
+        self.assertIn('"bogus"', said)
+        self.assertEqual(self.by_id("vibcompare-runs").get_attribute("value"), "heun:2")
+
+    def test_outputs_as_a_zip_and_figures_as_pictures(self):
+        import io
+        import zipfile
+        self.set_file("vibcompare", "dan.txt", self.example("sim", "dan.txt"))
+        self.js("delete document.getElementById('vibcompare').dataset.figure")
+        self.assertEqual(self.run_and_wait("vibcompare"), 0)
+        self.wait_for_figure("vibcompare")
+        self.by_id("vibcompare-zip").click()
+        self.wait_for(lambda b: b.find_elements(By.ID, "vibcompare-download-all"))
+        with zipfile.ZipFile(io.BytesIO(self.output("vibcompare", "all"))) as z:
+            self.assertEqual(sorted(z.namelist()), ["compare.csv", "errors.csv"])
+            for name in z.namelist():
+                self.assertEqual(z.read(name), self.output("vibcompare", name))
+        for kind, start in [("png", b"\x89PNG\r\n"), ("svg", b"<?xml")]:
+            with self.subTest(picture=kind):
+                self.by_id(f"vibcompare-{kind}").click()
+                self.wait_for(lambda b: b.find_elements(By.ID, "vibcompare-download-picture"))
+                href = self.by_id("vibcompare-download-picture").get_attribute("href")
+                self.assertTrue(self.fetch(href).startswith(start))
+
+    def test_a_long_run_shows_its_progress(self):
+        self.set_file("vibcompare", "dan.txt", LONG_DAN.encode() + b"\r\n")
+        self.set_value("vibcompare-steps", "8000,16000,24000,32767")
+        self.addCleanup(self.set_value, "vibcompare-steps", "")
+        self.by_id("vibcompare-run").click()
+        self.wait_for(lambda b: not b.find_element(By.ID, "vibcompare-progress").get_attribute("hidden"))
+        self.assertRegex(self.by_id("vibcompare-progress-text").text, r"^\d+\.\d s")
+        self.by_id("vibcompare-stop").click()
+        self.assertEqual(self.wait_for_exit("vibcompare"), 255)
+        self.assertTrue(self.by_id("vibcompare-screen").text.endswith("^C"))
+        self.assertTrue(self.by_id("vibcompare-progress").get_attribute("hidden"))
+
+    def test_the_live_study_says_why_a_run_stopped(self):
+        caption = lambda: self.by_id("live-caption").text
+        self.addCleanup(lambda: self.live_run(lambda: self.js(
+            "const b = document.getElementById('live-d1-value'); b.value = '0.098'; b.dispatchEvent(new Event('input'))")))
+        self.live_run(lambda: self.js(
+            "const b = document.getElementById('live-d1-value'); b.value = '0'; b.dispatchEvent(new Event('input'))"))
+        done = subprocess.run([os.path.join(NATIVE, "sim", "vibheun2")], capture_output=True,
+                              cwd=self.write_folder({"dan.txt": (self.live_line() + "\r\n").encode()}))
+        self.assertEqual(done.returncode, 200)
+        self.assertIn("exit code 200", caption())
+        self.assertIn(done.stderr.decode().strip().split(": ", 1)[1][:60], caption())
+
+    def test_keyboard_reach_skip_link_contents_and_focus(self):
+        # The skip link comes first, and is seen when it has the focus.
+        skip = self.js("return document.querySelector('a[href], button, input, select, textarea')")
+        self.assertEqual(skip.get_attribute("class"), "skip")
+        self.js("arguments[0].focus()", skip)
+        self.assertGreaterEqual(self.js("return arguments[0].getBoundingClientRect().top", skip), 0)
+        self.assertEqual(skip.get_attribute("href").split("#")[1], "programs")
+        for link in self.browser.find_elements(By.CSS_SELECTOR, "#contents a"):
+            self.assertTrue(self.js("return !!document.getElementById(arguments[0])",
+                                    link.get_attribute("href").split("#")[1]))
+        # Run by the keyboard: the focus stays on a control that can be used.
+        run = self.by_id("vibheun05-run")
+        self.js("arguments[0].focus()", run)
+        self.js("arguments[0].removeAttribute('data-code')", self.by_id("vibheun05-exit"))
+        run.send_keys(Keys.ENTER)
+        self.wait_for_exit("vibheun05")
+        self.assertIn(self.js("return document.activeElement.id"), ["vibheun05-run", "vibheun05-stop"])
+        # Wide tables and screens scroll in boxes of their own that the keyboard reaches.
+        for box in self.browser.find_elements(By.CSS_SELECTOR, ".table-wrap, pre.term"):
+            self.assertEqual(box.get_attribute("tabindex"), "0")
+
+    def test_zy_axe_finds_nothing_critical_or_serious(self):
+        # After every program has run (the cases before this one ran each).
+        with open(AXE, encoding="utf-8") as f:
+            self.js(f.read() + "; return 0")
+        found = self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            axe.run(document, { resultTypes: ['violations'] }).then((r) => done(
+              r.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious')
+                .map((v) => [v.id, v.impact, v.nodes.slice(0, 3).map((n) => n.target.join(' '))])));""")
+        self.assertEqual(found, [])
+
+    def test_touch_screen_360_targets_and_no_sideways_scroll(self):
+        # A phone's touch screen at 360 pixels: every control at least 44 by 44 pixels, and
+        # no sideways scroll with every section and report open.
+        b = self.browser
+        b.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {"width": 360, "height": 740,
+                                                                    "deviceScaleFactor": 2, "mobile": True})
+        b.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        b.execute_cdp_cmd("Emulation.setEmitTouchEventsForMouse", {"enabled": True})
+        def restore():
+            b.execute_cdp_cmd("Emulation.setEmitTouchEventsForMouse", {"enabled": False})
+            b.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+            b.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+            self.load()
+        self.addCleanup(restore)
+        self.load()
+        self.assertTrue(self.js("return matchMedia('(pointer: coarse)').matches"))
+        self.js("for (const d of document.querySelectorAll('details')) d.open = true;"
+                "for (const b of document.querySelectorAll('.study[hidden]')) b.hidden = false;")
+        self.assertLessEqual(self.js("return document.documentElement.scrollWidth"), 360)
+        small = self.js("""return [...document.querySelectorAll(
+              'button, select, input, textarea, summary, a.download, nav a, .to-contents a')]
+            .filter((e) => e.getClientRects().length && getComputedStyle(e).opacity !== '0')
+            .map((e) => [e.id || e.textContent.trim().slice(0, 30), e.getBoundingClientRect()])
+            .filter(([, r]) => r.width < 44 || r.height < 44).map(([n, r]) => [n, r.width, r.height]);""")
+        self.assertEqual(small, [])
+
+    def test_targets_are_never_under_24_pixels(self):
+        small = self.js("""return [...document.querySelectorAll(
+              'button, select, input, textarea, summary, a.download, nav a, .to-contents a')]
+            .filter((e) => e.getClientRects().length && getComputedStyle(e).opacity !== '0')
+            .map((e) => [e.id || e.textContent.trim().slice(0, 30), e.getBoundingClientRect()])
+            .filter(([, r]) => r.width < 24 || r.height < 24).map(([n, r]) => [n, r.width, r.height]);""")
+        self.assertEqual(small, [])
+
+    def test_curveplot_in_colours_of_high_contrast(self):
+        files = {name: self.example("plot", name) for name in ["D.txt", "D2.txt", "V1.txt", "V2.txt"]}
+        for name, data in files.items():
+            self.set_file("curveplot", name, data)
+        self.by_id("curveplot-run").click()
+        self.wait_for_keys("curveplot")
+        native = native_rendering(files)
+        Select(self.by_id("curveplot-palette")).select_by_value("contrast")
+        high = self.canvas_rgb("curveplot-canvas")
+        self.assertNotEqual(high, native)
+        # Every colour drawn on the black ground is at least 7:1 against it.
+        colours = {high[i:i + 3] for i in range(0, len(high), 3)} - {b"\x00\x00\x00"}
+        luminance = lambda c: sum(w * ((v / 255) / 12.92 if v / 255 <= 0.03928 else ((v / 255 + 0.055) / 1.055) ** 2.4)
+                                  for w, v in zip((0.2126, 0.7152, 0.0722), c))
+        self.assertGreaterEqual(min((luminance(c) + 0.05) / 0.05 for c in colours), 7)
+        Select(self.by_id("curveplot-palette")).select_by_value("suite")
+        self.assertEqual(self.canvas_rgb("curveplot-canvas"), native)
+        self.by_id("curveplot-close").click()
+        self.assertEqual(self.wait_for_exit("curveplot"), 0)
 
     def test_zz_a_normal_run_logs_no_error_and_loads_what_is_shipped(self):
         # Last in its window: it loads the page again.

@@ -13,6 +13,11 @@ import { keepInputs, linkOf } from './store.js';
 
 export const sections = {};
 
+// What was typed in the last moment before the page goes is kept too.
+window.addEventListener('pagehide', () => {
+  for (const s of Object.values(sections)) if (s.keepTimer) keep(s);
+});
+
 // An output file shows at most this many lines; its download has them all.
 const kShownLines = 400;
 // A run shows its progress once it has gone on this long (milliseconds).
@@ -38,6 +43,7 @@ export function fieldChanged(s) {
 
 function keep(s) {
   clearTimeout(s.keepTimer);
+  s.keepTimer = null;
   const problem = keepInputs(s.program.name, sectionFields(s));
   s.kept.textContent = problem ? `The inputs of ${s.program.name} are ${problem}.` : '';
 }

@@ -43,9 +43,10 @@ export class Terminal {
     }
   }
   setWaiting(on) {
+    if (this.waiting === on) return;
     this.waiting = on;
     this.element.classList.toggle('waiting', on);
-    this.render();
+    this.renderSoon();
   }
   text() { return this.rows.map((r) => r.join('').replace(/\s+$/, '')).join('\n'); }
   put(ch) {
