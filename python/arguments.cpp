@@ -215,18 +215,8 @@ simulation::SimInput readDan(const DanFile& file, const DanSource& source) {
 }
 
 void checkCompareCount(const DanFile& file, const simulation::SimInput& input) {
-  const simulation::InputSource& source = input.source;
-  const bool holdsN = source.count >= 9;
-  const std::optional<std::int32_t> written =
-      holdsN ? numtext::convertIntegerToken(source.nText) : std::optional<std::int32_t>(0);
-  if (written && *written == input.n && input.n >= 1) return;
-  std::string words = holdsN
-                          ? "n is " + numtext::quotedToken(source.nText) + " in " + file.path()
-                          : "n is missing in " + file.path() + " (it holds fewer than 9 numbers)";
-  if (holdsN && !(written && *written == input.n)) {
-    words += ", kept in 16 bits as " + std::to_string(input.n);
-  }
-  numtext::refuse(Fault::badNumber, words + " (n is the number of steps, 1 to 32767)");
+  const std::optional<std::string> why = simulation::stepCountRefusal(input, file.path());
+  if (why) numtext::refuse(Fault::badNumber, *why);
 }
 
 void checkCompareModel(const std::vector<std::pair<const simulation::Stepper*, Real6>>& runs,

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+#include "numtext/plainwords.h"
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
+#include "numtext/tokens.h"
 #include "sim/stopwords.h"
 
 namespace simulation {
@@ -37,6 +39,20 @@ SimInput readInput(TextFile& file) {
   // @stop sim.inputRead
   ioCheck([&](Fault code) { return inputReadWords(code, input.source, trail); });
   return input;
+}
+
+std::optional<std::string> stepCountRefusal(const SimInput& input, const std::string& file) {
+  const InputSource& source = input.source;
+  const bool held = source.count >= 9;  // the reader saw the ninth number
+  const std::optional<std::int32_t> written =
+      held ? numtext::convertIntegerToken(source.nText) : std::optional<std::int32_t>(0);
+  if (written && *written == input.n && input.n >= 1) return std::nullopt;
+  std::string words = held ? "n is " + numtext::quotedToken(source.nText) + " in " + file
+                           : "n is missing in " + file + " (it holds fewer than 9 numbers)";
+  if (held && !(written && *written == input.n)) {
+    words += ", kept in 16 bits as " + std::to_string(input.n);
+  }
+  return words + " (n is the number of steps, 1 to 32767)";
 }
 
 }  // namespace simulation

@@ -4,6 +4,9 @@
 // again.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "numtext/textfile.h"
 #include "sim/model.h"
 
@@ -12,5 +15,10 @@ namespace simulation {
 // Reads the input record from `file`, open for reading; the statement's check stops the
 // run on a fault (a bad token is 106), in words that name the file.
 SimInput readInput(numtext::TextFile& file);
+
+// The words for n as written in `file` when it makes no study's run: outside 1 to 32767, or
+// not the number its 16 bits keep (40000 is kept as -25536 and makes no step); nothing when
+// it is a number of steps as written.
+std::optional<std::string> stepCountRefusal(const SimInput& input, const std::string& file);
 
 }  // namespace simulation

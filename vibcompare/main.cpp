@@ -45,7 +45,6 @@ namespace {
 
 using numtext::answerStandardOptions;
 using numtext::closeFile;
-using numtext::convertIntegerToken;
 using numtext::Fault;
 using numtext::faultCauseText;
 using numtext::finishRun;
@@ -53,7 +52,6 @@ using numtext::inputFileWords;
 using numtext::ioCheck;
 using numtext::openRead;
 using numtext::pendingIoFault;
-using numtext::quotedToken;
 using numtext::Real6;
 using numtext::refuseRun;
 using numtext::startRun;
@@ -63,6 +61,7 @@ using simulation::readInput;
 using simulation::SimConstants;
 using simulation::SimInput;
 using simulation::SimState;
+using simulation::stepCountRefusal;
 using study::CsvFile;
 using study::numberText;
 using vibcompare::Comparison;
@@ -143,16 +142,8 @@ SimInput readDanFile(const std::string& file) {
 // n outside 1 to 32767 as written makes no comparison: the programs keep it in 16 bits
 // (40000 as -25536) and make no step or other steps than written.
 void checkStepCount(const SimInput& input) {
-  const simulation::InputSource& source = input.source;
-  const std::int16_t n = input.n;
-  const bool held = source.count >= 9;  // the reader saw the ninth number
-  const std::optional<std::int32_t> written =
-      held ? convertIntegerToken(source.nText) : std::optional<std::int32_t>(0);
-  if (written && *written == n && n >= 1) return;
-  std::string words = held ? "n is " + quotedToken(source.nText) + " in " + source.file
-                           : "n is missing in " + source.file + " (it holds fewer than 9 numbers)";
-  if (held && !(written && *written == n)) words += ", kept in 16 bits as " + std::to_string(n);
-  refuse(Fault::badNumber, words + " (n is the number of steps, 1 to 32767)");
+  const std::optional<std::string> why = stepCountRefusal(input, input.source.file);
+  if (why) refuse(Fault::badNumber, *why);
 }
 
 // The constants of every factor and the first step of every run at the file's n, so that a

@@ -50,7 +50,6 @@ using numtext::ioCheck;
 using numtext::openRead;
 using numtext::pendingIoFault;
 using numtext::quotedText;
-using numtext::quotedToken;
 using numtext::readCommandLine;
 using numtext::Real6;
 using numtext::refuseRun;
@@ -64,6 +63,7 @@ using simulation::modelOf;
 using simulation::readInput;
 using simulation::SimConstants;
 using simulation::SimInput;
+using simulation::stepCountRefusal;
 using study::CsvFile;
 using study::FigureFormat;
 using study::numberText;
@@ -268,17 +268,8 @@ SimInput readDanFile(const std::string& file) {
   closeFile(dan);
   ioCheck([&](Fault code) { return inputFileWords(file, code, "m1 m2 d1 d2 y10 y20 V10 V20 n"); });
   // n as the reading saw it written: 1 to 32767, and the same number in 16 bits.
-  const std::string& written = input.source.nText;
-  const std::optional<std::int32_t> value = convertIntegerToken(written);
-  if (input.source.count < 9 || !value || *value != input.n || input.n < 1) {
-    std::string words = "n is " +
-                        (input.source.count < 9 ? std::string("missing") : quotedToken(written)) +
-                        " in " + file;
-    if (input.source.count == 9 && !(value && *value == input.n)) {
-      words += ", kept in 16 bits as " + std::to_string(input.n);
-    }
-    refuse(kBadOption, words + " (n is the number of steps, 1 to 32767)");
-  }
+  const std::optional<std::string> why = stepCountRefusal(input, file);
+  if (why) refuse(kBadOption, *why);
   return input;
 }
 
