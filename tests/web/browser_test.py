@@ -705,6 +705,38 @@ class PageCases:
         self.set_value("vibcompare-runs", "heun:2 heun:0.5 euler:1")
         self.set_value("vibcompare-steps", "")
 
+    def test_compare_takes_the_pulse_per_step_the_target_and_the_energies(self):
+        dan = self.example("sim", "dan.txt")
+        self.set_file("vibcompare", "dan.txt", dan)
+        self.set_value("vibcompare-runs", "rk4:1 newmark:1 symplectic:1")
+        self.set_value("vibcompare-steps", "100,200")
+        self.set_value("vibcompare-target", "5")
+        for box in ["vibcompare-pulse", "vibcompare-energy"]:
+            self.by_id(box).click()
+            self.addCleanup(lambda b=box: self.by_id(b).is_selected() and self.by_id(b).click())
+        self.addCleanup(self.set_value, "vibcompare-runs", "heun:2 heun:0.5 euler:1")
+        self.addCleanup(self.set_value, "vibcompare-steps", "")
+        self.addCleanup(self.set_value, "vibcompare-target", "")
+        self.js("arguments[0].removeAttribute('data-code')", self.by_id("vibcompare-exit"))
+        self.assertEqual(self.run_and_wait("vibcompare"), 0)
+        code, files = self.native_compare(dan, [
+            "--run", "rk4:1", "--run", "newmark:1", "--run", "symplectic:1", "--steps", "100,200",
+            "--target", "5", "--pulse", "steps", "--energy", "energy.csv"])
+        self.assertEqual(code, 0)
+        for name in ["compare.csv", "errors.csv"]:
+            self.assertEqual(without_times(self.output("vibcompare", name)), without_times(files[name]), name)
+        # The energies: the exact motion's come from the C library's exp, sin and cos, whose
+        # last bit the WebAssembly build's library may set otherwise.
+        page = [line.split(b",") for line in self.output("vibcompare", "energy.csv").split(b"\r\n")]
+        native = [line.split(b",") for line in files["energy.csv"].split(b"\r\n")]
+        self.assertEqual(page[0], native[0])
+        self.assertEqual(len(page), len(native))
+        scale = max(abs(float(f)) for row in native[1:] for f in row[5:] if f)
+        for got, want in zip(page[1:], native[1:]):
+            self.assertEqual(got[:5], want[:5])
+            for g, w in zip(got[5:], want[5:]):
+                self.assertLessEqual(abs(float(g) - float(w)), 1e-12 * scale, (got, want))
+
     def test_compare_stops_and_follows_the_live_study(self):
         self.set_file("vibcompare", "dan.txt", LONG_DAN.encode() + b"\r\n")
         self.set_value("vibcompare-steps", "8000,16000,24000,32767")

@@ -2,12 +2,20 @@
 // figure, both read from the CSV files it writes (in the figures' worker), and, when
 // asked, its runs again on the live study's numbers.
 import { element } from './dom.js';
-import { COMPARE_CSV, ERRORS_CSV, DEFAULT_RUNS } from './programs.js';
+import { COMPARE_CSV, ERRORS_CSV, ENERGY_CSV, DEFAULT_RUNS } from './programs.js';
 import { runSection, replaceInput, fieldChanged } from './sections.js';
 import { liveLine, onLiveChange } from './live.js';
 import { editableToFile } from './text.js';
 import { parsed } from './parsing.js';
 import { buildFigure, show, clear } from './figures.js';
+
+// A check box as a field of the section's link: on or off.
+function checkField(box) {
+  return { get: () => (box.checked ? 'on' : 'off'), set: (v) => {
+    if (v !== 'on' && v !== 'off') throw new Error(`"${v}" is neither on nor off`);
+    box.checked = v === 'on';
+  } };
+}
 
 // The live study's numbers reach the comparison this long after they stop changing.
 const kFollowMs = 300;
@@ -19,26 +27,46 @@ export function buildCompare(s) {
     autocapitalize: 'off', 'aria-label': `Runs of ${id} (rule:factor, each given as --run)` });
   s.steps = element('input', { type: 'text', id: `${id}-steps`, value: '', spellcheck: 'false',
     autocapitalize: 'off', placeholder: 'the n of dan.txt', 'aria-label': `Step counts of ${id} (--steps)` });
+  s.target = element('input', { type: 'text', id: `${id}-target`, value: '', spellcheck: 'false',
+    autocapitalize: 'off', inputmode: 'decimal', placeholder: 'none',
+    'aria-label': `Target error of ${id} in percent (--target)` });
+  s.pulse = element('input', { type: 'checkbox', id: `${id}-pulse` });
+  s.energy = element('input', { type: 'checkbox', id: `${id}-energy` });
   s.live = element('input', { type: 'checkbox', id: `${id}-live` });
   s.live.addEventListener('change', () => { fieldChanged(s); if (s.live.checked) followLive(s); });
   const place = (...nodes) => { for (const n of nodes) s.inputBox.insertBefore(n, s.buttons); };
-  place(element('label', { for: s.runs.id, class: 'file' }, 'Runs (rule:factor …, each given as --run)'), s.runs,
+  place(element('label', { for: s.runs.id, class: 'file' },
+    'Runs (rule:factor …, each given as --run; rules euler heun rk4 symplectic newmark newmark-linear)'), s.runs,
     element('label', { for: s.steps.id, class: 'file' }, 'Step counts (n,n,…, given as --steps)'), s.steps,
+    element('label', { for: s.target.id, class: 'file' },
+      'Target: the smallest n whose largest errors are at most this % of the exact motion\'s (--target)'), s.target,
+    element('label', { for: s.pulse.id, class: 'check' }, s.pulse,
+      ' Decide the force\'s switch once per step (--pulse steps)'),
+    element('label', { for: s.energy.id, class: 'check' }, s.energy,
+      ' The energies of every row as energy.csv (--energy)'),
     element('label', { for: s.live.id, class: 'check' }, s.live, ' Run again on the live study\'s numbers'));
-  for (const [name, control] of [['runs', s.runs], ['steps', s.steps]]) {
+  for (const [name, control] of [['runs', s.runs], ['steps', s.steps], ['target', s.target]]) {
     control.addEventListener('input', () => fieldChanged(s));
     s.fields.set(name, { get: () => control.value, set: (v) => { control.value = v; } });
   }
-  s.fields.set('live', { get: () => (s.live.checked ? 'on' : 'off'), set: (v) => {
-    if (v !== 'on' && v !== 'off') throw new Error(`"${v}" is neither on nor off`);
-    s.live.checked = v === 'on';
-  } });
-  s.reset = () => { s.runs.value = DEFAULT_RUNS; s.steps.value = ''; s.live.checked = false; };
+  for (const [name, box] of [['pulse', s.pulse], ['energy', s.energy]]) {
+    box.addEventListener('change', () => fieldChanged(s));
+    s.fields.set(name, checkField(box));
+  }
+  s.fields.set('live', checkField(s.live));
+  s.reset = () => {
+    s.runs.value = DEFAULT_RUNS; s.steps.value = ''; s.target.value = '';
+    s.pulse.checked = false; s.energy.checked = false; s.live.checked = false;
+  };
   s.argsOf = () => {
     const args = [];
     for (const run of s.runs.value.split(/[\s,]+/).filter((r) => r)) args.push('--run', run);
     const steps = s.steps.value.trim().split(/[\s,]+/).filter((n) => n).join(',');
     if (steps) args.push('--steps', steps);
+    const target = s.target.value.trim();
+    if (target) args.push('--target', target);
+    if (s.pulse.checked) args.push('--pulse', 'steps');
+    if (s.energy.checked) args.push('--energy', ENERGY_CSV);
     return [...args, '--csv', COMPARE_CSV, '--errors', ERRORS_CSV, 'dan.txt'];
   };
   s.errorTable = element('table', { id: `${id}-errors`, class: 'numbers' });

@@ -10,6 +10,7 @@ const EXTRACTED_FILES = [...PLOT_FILES, 'danV1.txt', 'danV2.txt'];
 // The files the comparison writes (--csv, --errors) and the runs it makes unless told.
 export const COMPARE_CSV = 'compare.csv';
 export const ERRORS_CSV = 'errors.csv';
+export const ENERGY_CSV = 'energy.csv';
 export const DEFAULT_RUNS = 'heun:2 heun:0.5 euler:1';
 // The frequency response vibmodes writes (--frf).
 export const MODES_CSV = 'frf.csv';
