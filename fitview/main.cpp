@@ -171,8 +171,10 @@ int optionNumber(std::string_view option, std::string_view text, int low, int hi
                  std::string_view range) {
   const std::optional<std::int32_t> value = convertIntegerToken(text);
   if (!value)
+    // @stop fitview.optionNotWhole
     refuse(kBadArgument, std::string(option) + " " + quotedText(text) + " is not a whole number");
   if (*value < low || *value > high) {
+    // @stop fitview.optionOutOfRange
     refuse(kBadArgument,
            std::string(option) + " " + std::to_string(*value) + ": " + std::string(range));
   }
@@ -183,6 +185,7 @@ int optionNumber(std::string_view option, std::string_view text, int low, int hi
 // program, no output over the data or another output, every output one that can be made.
 Settings readSettings(int argc, char** argv) {
   Settings settings;
+  // @stop fitview.options
   const CommandLine line = readCommandLine(argc, argv, kIdentity);
   settings.dataFile = line.operands.front();
   for (const auto& [name, value] : line.options) {
@@ -206,6 +209,7 @@ Settings readSettings(int argc, char** argv) {
   if (!study::figuresBuilt()) {
     for (const std::string* figure : {&settings.png, &settings.svg, &settings.pdf}) {
       if (!figure->empty())
+        // @stop fitview.figuresUnbuilt
         refuse(kBadArgument, "this build draws no figures (--png, --svg, --pdf)");
     }
   }
@@ -226,12 +230,14 @@ struct Numbers {
 Numbers readNumbers(const std::string& file, std::size_t kept) {
   TextFile data;
   openRead(data, file);
+  // @stop fitview.dataOpen
   checkInput(file);
   Numbers numbers;
   numbers.values.reserve(std::min<std::size_t>(kept, 2 * kMaxPoints));
   std::string line;
   for (std::int32_t lineNumber = 1;; ++lineNumber) {
     const bool gotLine = readLine(data, line);
+    // @stop fitview.dataLineRead
     checkInput(file);
     if (!gotLine) break;
     const auto start = std::find_if(line.begin(), line.end(),
@@ -250,6 +256,7 @@ Numbers readNumbers(const std::string& file, std::size_t kept) {
     ++numbers.count;
   }
   closeFile(data);
+  // @stop fitview.dataClose
   checkInput(file);
   return numbers;
 }
@@ -285,19 +292,23 @@ std::int32_t pointCount(const Settings& settings, std::int32_t numbers) {
   if (settings.count) {
     count = *settings.count;
   } else {
+    // @stop fitview.noNumbers
     if (numbers == 0) refuse(kBadArgument, file + ": holds no numbers");
     if (numbers % 2 != 0) {
+      // @stop fitview.oddCount
       refuse(kBadArgument, file + ": holds " + std::to_string(numbers) +
                                " numbers, an odd number, so not N times and N values; give "
                                "--count to say how many points");
     }
     if (numbers / 2 > kMaxPoints) {
+      // @stop fitview.tooManyPoints
       refuse(kBadArgument, file + ": holds " + std::to_string(numbers) +
                                " numbers, more than the 32767 points a fit takes; give --count");
     }
     count = numbers / 2;
   }
   if (settings.degree + 1 > count) {
+    // @stop fitview.degreeTooHigh
     refuse(kBadArgument, "--degree " + std::to_string(settings.degree) + " needs at least " +
                              std::to_string(settings.degree + 1) + " points, there " +
                              (count == 1 ? std::string("is 1") : "are " + std::to_string(count)));
@@ -310,16 +321,19 @@ std::int32_t pointCount(const Settings& settings, std::int32_t numbers) {
 void readPoints(const std::string& file, FitTables& t) {
   TextFile data;
   openRead(data, file);
+  // @stop fitview.pointsOpen
   checkInput(file);
   auto readValue = [&]() {
     const Real6 value = readReal(data);
     skipLine(data);
+    // @stop fitview.pointsRead
     checkInput(file);
     return value;
   };
   for (int i = 1; i <= t.pointCount; ++i) t.abscissa[i] = readValue();
   for (int i = 1; i <= t.pointCount; ++i) t.ordinate[i] = readValue();
   closeFile(data);
+  // @stop fitview.pointsClose
   checkInput(file);
 }
 
@@ -573,10 +587,10 @@ void writeFiles(const Settings& settings, const Results& r) {
 
 // --- The report on standard output ----------------------------------------------------
 
-void writeLine(const std::string& text, SourcePlace where = SourcePlace::current()) {
+void writeLine(const std::string& text) {
   writeText(screen(), text);
   writeLineEnd(screen());
-  ioCheck("writes the report on standard output", where);
+  ioCheck("writes the report on standard output");  // @stop fitview.reportWrite
 }
 
 void writeCoefficientLines(const Results& r) {

@@ -48,6 +48,7 @@ void CsvFile::finish() {
 
 void CsvFile::stop(Fault fault) {
   file_.abandon();
+  // @stop study.csvWrite
   numtext::refuseRun(program_, "cannot write " + name_ + ": " + numtext::faultCauseText(fault),
                      fault);
 }

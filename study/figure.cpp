@@ -249,6 +249,7 @@ Drawing* current = nullptr;
 int stopInsidePlotting(const char* message) {
   if (current == nullptr) return 1;
   current->file->abandon();
+  // @stop study.figureLibraryStop
   numtext::refuseRun(current->program,
                      "cannot write " + current->name +
                          ": the plotting library stops: " + std::string(message ? message : ""),
@@ -276,6 +277,7 @@ void writeFigure(std::string_view program, const Figure& figure, FigureFormat fo
   platform::WholeFile file;
   const auto stop = [&](Fault fault) {
     file.abandon();
+    // @stop study.figureWrite
     numtext::refuseRun(program, "cannot write " + name + ": " + numtext::faultCauseText(fault),
                        fault);
   };

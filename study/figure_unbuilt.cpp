@@ -9,6 +9,7 @@ bool figuresBuilt() { return false; }
 
 void writeFigure(std::string_view program, const Figure& /*figure*/, FigureFormat /*format*/,
                  const std::string& name) {
+  // @stop study.figuresUnbuilt
   numtext::refuseRun(program, "cannot write " + name + ": this build draws no figures",
                      platform::Fault::generalFailure);
 }

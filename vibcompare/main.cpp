@@ -135,6 +135,7 @@ SimInput readDanFile(const std::string& file) {
   }
   const SimInput input = readInput(dan);
   closeFile(dan);
+  // @stop vibcompare.danRead
   ioCheck([&](Fault code) { return inputFileWords(file, code, "m1 m2 d1 d2 y10 y20 V10 V20 n"); });
   return input;
 }

@@ -200,6 +200,7 @@ const numtext::OptionTable& optionTable() { return kTable; }
 
 Settings readSettings(const numtext::ProgramIdentity& program, int argc, char** argv) {
   Reader reader{program.name, {}};
+  // @stop vibcompare.options
   const numtext::CommandLine line = numtext::readCommandLine(argc, argv, program);
   reader.settings.danFile = line.operands.front();
   for (const auto& [name, value] : line.options) apply(reader, name, value.value_or(""));

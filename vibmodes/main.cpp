@@ -176,11 +176,13 @@ void addDampings(std::string_view list, std::vector<Damping>& dampings) {
   for (std::string_view item : listItems(list)) {
     const std::optional<Real6> value = convertRealToken(item);
     if (!value || !(*value > Real6())) {
+      // @stop vibmodes.dampingRefused
       refuse(kBadOption, "--damping " + quotedText(list) + ": " + quotedText(item) +
                              " is not a positive number");
     }
     for (const Damping& d : dampings) {
       if (d.factor == *value) {
+        // @stop vibmodes.dampingTwice
         refuse(kBadOption,
                "--damping " + quotedText(item) + " is the same factor as " + quotedText(d.text));
       }
@@ -193,10 +195,12 @@ void addRules(std::string_view list, std::vector<Rule>& rules) {
   for (std::string_view item : listItems(list)) {
     const std::optional<Rule> rule = vibmodes::ruleNamed(item);
     if (!rule) {
+      // @stop vibmodes.ruleUnknown
       refuse(kBadOption, "--rules " + quotedText(list) + ": " + quotedText(item) +
                              " is none of euler heun rk4 symplectic newmark newmark-linear");
     }
     if (std::find(rules.begin(), rules.end(), *rule) != rules.end()) {
+      // @stop vibmodes.ruleTwice
       refuse(kBadOption, "--rules: " + quotedText(item) + " is given twice");
     }
     rules.push_back(*rule);
@@ -208,6 +212,7 @@ OmegaRange omegaRange(std::string_view text) {
   const std::size_t first = text.find(':');
   const std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
   const auto bad = [&](const std::string& why) {
+    // @stop vibmodes.omegaRefused
     refuse(kBadOption, "--omega " + quotedText(text) + ": " + why);
   };
   if (second == std::string_view::npos) bad("give A:B:N, such as 0:50:2000");
@@ -227,6 +232,7 @@ OmegaRange omegaRange(std::string_view text) {
 // Every option before anything runs, by the table.
 Settings readSettings(int argc, char** argv) {
   Settings settings;
+  // @stop vibmodes.options
   const CommandLine line = readCommandLine(argc, argv, kIdentity);
   settings.danFile = line.operands.front();
   for (const auto& [name, value] : line.options) {
@@ -246,6 +252,7 @@ Settings readSettings(int argc, char** argv) {
   if (settings.rules.empty())
     settings.rules.assign(vibmodes::kRules.begin(), vibmodes::kRules.end());
   if (!settings.figures.empty() && !study::figuresBuilt()) {
+    // @stop vibmodes.figuresUnbuilt
     refuse(Fault::generalFailure, settings.figures.front().option +
                                       ": this build draws no figures (--frf holds the same data)");
   }
@@ -262,13 +269,16 @@ SimInput readDanFile(const std::string& file) {
   openRead(dan, file);
   if (pendingIoFault != Fault::none) {
     const Fault code = pendingIoFault;
+    // @stop vibmodes.danOpen
     refuse(code, "cannot read " + file + ": " + faultCauseText(code));
   }
   const SimInput input = readInput(dan);
   closeFile(dan);
+  // @stop vibmodes.danRead
   ioCheck([&](Fault code) { return inputFileWords(file, code, "m1 m2 d1 d2 y10 y20 V10 V20 n"); });
   // n as the reading saw it written: 1 to 32767, and the same number in 16 bits.
   const std::optional<std::string> why = stepCountRefusal(input, file);
+  // @stop vibmodes.stepCount
   if (why) refuse(kBadOption, *why);
   return input;
 }
@@ -296,6 +306,7 @@ Study studyOf(const Settings& settings, const SimInput& input, const std::string
                 {m.k2, "k2 = (m1 + m2) g / d2 (N/m)"}};
   for (const auto& check : checks) {
     if (!(check.value > 0)) {
+      // @stop vibmodes.modelRefused
       refuse(kBadOption, std::string(check.words) + " is " + numberText(check.value) + " with " +
                              file + "'s numbers: the modes need masses and stiffnesses above 0");
     }
@@ -593,6 +604,7 @@ int main(int argc, char** argv) {
   const int err = platform::standardOutputWrite(text);
   if (err != 0) {
     const Fault code = platform::faultForErrno(err);
+    // @stop vibmodes.screenWrite
     refuse(code, "cannot write the standard output: " + faultCauseText(code));
   }
   finishRun();
