@@ -62,11 +62,11 @@ export function linearTicks(low, high, most) {
   return { values, text: tickText(step, largest) };
 }
 
-function axisOf(curves, key, spec, length, labelSize) {
-  const range = extent(curves, key, spec.log);
+function axisOf(curves, key, scale, length, labelSize) {
+  const range = extent(curves, key, scale.log);
   if (!range) return null;
   let { low, high } = range;
-  if (spec.log) {
+  if (scale.log) {
     low = Math.floor(Math.log10(low));
     high = Math.ceil(Math.log10(high));
     if (high === low) high = low + 1;
