@@ -41,6 +41,23 @@ SimInput readInput(TextFile& file) {
   return input;
 }
 
+SimInput readDanFile(const std::string& file) {
+  TextFile dan;
+  numtext::openRead(dan, file);
+  if (numtext::pendingIoFault != Fault::none) {
+    const Fault code = numtext::pendingIoFault;
+    // @stop sim.danFileOpen
+    numtext::refuse(code, "cannot read " + file + ": " + numtext::faultCauseText(code));
+  }
+  const SimInput input = readInput(dan);
+  numtext::closeFile(dan);
+  // @stop sim.danFileRead
+  ioCheck([&](Fault code) {
+    return numtext::inputFileWords(file, code, "m1 m2 d1 d2 y10 y20 V10 V20 n");
+  });
+  return input;
+}
+
 std::optional<std::string> stepCountRefusal(const SimInput& input, const std::string& file) {
   const InputSource& source = input.source;
   const bool held = source.count >= 9;  // the reader saw the ninth number

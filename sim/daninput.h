@@ -16,6 +16,11 @@ namespace simulation {
 // run on a fault (a bad token is 106), in words that name the file.
 SimInput readInput(numtext::TextFile& file);
 
+// The study programs' read of a dan.txt by name: opened, read in one statement by the
+// simulations' own reader (a bad number stops the run with their words and message line),
+// closed; a file that cannot be read is refused, naming it.
+SimInput readDanFile(const std::string& file);
+
 // The words for n as written in `file` when it makes no study's run: outside 1 to 32767, or
 // not the number its 16 bits keep (40000 is kept as -25536 and makes no step); nothing when
 // it is a number of steps as written.

@@ -44,20 +44,15 @@
 namespace {
 
 using numtext::answerStandardOptions;
-using numtext::closeFile;
 using numtext::Fault;
 using numtext::faultCauseText;
 using numtext::finishRun;
-using numtext::inputFileWords;
 using numtext::ioCheck;
-using numtext::openRead;
-using numtext::pendingIoFault;
 using numtext::Real6;
 using numtext::refuseRun;
 using numtext::startRun;
-using numtext::TextFile;
 using simulation::deriveConstants;
-using simulation::readInput;
+using simulation::readDanFile;
 using simulation::SimConstants;
 using simulation::SimInput;
 using simulation::SimState;
@@ -123,22 +118,6 @@ void outOfMemory() {
 }
 
 // --- The input ------------------------------------------------------------------------
-
-// Read in one statement by the simulations' own reader, so that a bad number stops the run
-// with the very words and message line the simulations give for the file.
-SimInput readDanFile(const std::string& file) {
-  TextFile dan;
-  openRead(dan, file);
-  if (pendingIoFault != Fault::none) {
-    const Fault code = pendingIoFault;
-    refuse(code, "cannot read " + file + ": " + faultCauseText(code));
-  }
-  const SimInput input = readInput(dan);
-  closeFile(dan);
-  // @stop vibcompare.danRead
-  ioCheck([&](Fault code) { return inputFileWords(file, code, "m1 m2 d1 d2 y10 y20 V10 V20 n"); });
-  return input;
-}
 
 // n outside 1 to 32767 as written makes no comparison: the programs keep it in 16 bits
 // (40000 as -25536) and make no step or other steps than written.

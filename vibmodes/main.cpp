@@ -38,29 +38,24 @@
 namespace {
 
 using numtext::answerStandardOptions;
-using numtext::closeFile;
 using numtext::CommandLine;
 using numtext::convertIntegerToken;
 using numtext::convertRealToken;
 using numtext::Fault;
 using numtext::faultCauseText;
 using numtext::finishRun;
-using numtext::inputFileWords;
 using numtext::ioCheck;
-using numtext::openRead;
-using numtext::pendingIoFault;
 using numtext::quotedText;
 using numtext::readCommandLine;
 using numtext::Real6;
 using numtext::refuseRun;
 using numtext::SourcePlace;
 using numtext::startRun;
-using numtext::TextFile;
 using numtext::ValueKind;
 using simulation::deriveConstants;
 using simulation::Model;
 using simulation::modelOf;
-using simulation::readInput;
+using simulation::readDanFile;
 using simulation::SimConstants;
 using simulation::SimInput;
 using simulation::stepCountRefusal;
@@ -261,22 +256,10 @@ Settings readSettings(int argc, char** argv) {
 
 // --- The input ------------------------------------------------------------------------
 
-// Read in one statement by the simulations' own reader, so that a bad number stops the run
-// with the very words and message line the simulations give for the file; n outside 1 to
-// 32767 is refused in the words the simulations warn with.
-SimInput readDanFile(const std::string& file) {
-  TextFile dan;
-  openRead(dan, file);
-  if (pendingIoFault != Fault::none) {
-    const Fault code = pendingIoFault;
-    // @stop vibmodes.danOpen
-    refuse(code, "cannot read " + file + ": " + faultCauseText(code));
-  }
-  const SimInput input = readInput(dan);
-  closeFile(dan);
-  // @stop vibmodes.danRead
-  ioCheck([&](Fault code) { return inputFileWords(file, code, "m1 m2 d1 d2 y10 y20 V10 V20 n"); });
-  // n as the reading saw it written: 1 to 32767, and the same number in 16 bits.
+// dan.txt by the study programs' reader; n outside 1 to 32767 is refused in the words the
+// simulations warn with.
+SimInput readStudyInput(const std::string& file) {
+  const SimInput input = readDanFile(file);
   const std::optional<std::string> why = stepCountRefusal(input, file);
   // @stop vibmodes.stepCount
   if (why) refuse(kBadOption, *why);
@@ -589,7 +572,7 @@ int main(int argc, char** argv) {
   const Settings settings = readSettings(argc, argv);
 
   // 2. The input, as the simulations read it, and the model of each damping factor.
-  const SimInput input = readDanFile(settings.danFile);
+  const SimInput input = readStudyInput(settings.danFile);
   const Study study = studyOf(settings, input, settings.danFile);
 
   // 3. The files, each written whole, then the report.
