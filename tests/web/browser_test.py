@@ -711,9 +711,10 @@ class PageCases:
         self.set_value("vibcompare-runs", "rk4:1 newmark:1 symplectic:1")
         self.set_value("vibcompare-steps", "100,200")
         self.set_value("vibcompare-target", "5")
+        tick = "arguments[0].checked = arguments[1]; arguments[0].dispatchEvent(new Event('change'))"
         for box in ["vibcompare-pulse", "vibcompare-energy"]:
-            self.by_id(box).click()
-            self.addCleanup(lambda b=box: self.by_id(b).is_selected() and self.by_id(b).click())
+            self.js(tick, self.by_id(box), True)
+            self.addCleanup(lambda b=box: self.js(tick, self.by_id(b), False))
         self.addCleanup(self.set_value, "vibcompare-runs", "heun:2 heun:0.5 euler:1")
         self.addCleanup(self.set_value, "vibcompare-steps", "")
         self.addCleanup(self.set_value, "vibcompare-target", "")
@@ -727,6 +728,7 @@ class PageCases:
             self.assertEqual(without_times(self.output("vibcompare", name)), without_times(files[name]), name)
         # The energies: the exact motion's come from the C library's exp, sin and cos, whose
         # last bit the WebAssembly build's library may set otherwise.
+        self.wait_for(lambda b: b.find_elements(By.ID, "vibcompare-download-energy.csv"))
         page = [line.split(b",") for line in self.output("vibcompare", "energy.csv").split(b"\r\n")]
         native = [line.split(b",") for line in files["energy.csv"].split(b"\r\n")]
         self.assertEqual(page[0], native[0])
