@@ -6,7 +6,7 @@
 // polynomial of N coefficients.
 #include <cstdint>
 #include <cstdio>
-#include <regex>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
 #include "tests/fuzz/program_harness.h"
+#include "tests/support/pattern.h"
 
 // The program's source, with its main routine renamed; its files are reset between runs.
 #define main lsqfitMain
@@ -40,17 +41,16 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 // A row of N elements, " " + the field + " " each, then "  " and the right-hand side.
 bool isSystemRow(const std::string& line, std::size_t N) {
-  static const std::regex element(" +-?[0-9]+\\.[0-9]{5} ");
-  static const std::regex rowEnd("  +-?[0-9]+\\.[0-9]{5}");
-  auto at = line.cbegin();
-  std::smatch m;
-  for (std::size_t col = 0; col < N; ++col) {
-    if (!std::regex_search(at, line.cend(), m, element, std::regex_constants::match_continuous)) {
-      return false;
-    }
-    at = m[0].second;
+  // The pattern of each N, made when it is first needed.
+  static std::map<std::size_t, testsupport::Pattern> rows;
+  auto row = rows.find(N);
+  if (row == rows.end()) {
+    const std::string element = "( +-?[0-9]+\\.[0-9]{5} )";
+    const std::string rowEnd = "  +-?[0-9]+\\.[0-9]{5}";
+    row = rows.emplace(N, testsupport::Pattern(element + "{" + std::to_string(N) + "}" + rowEnd))
+              .first;
   }
-  return std::regex_match(at, line.cend(), rowEnd);
+  return row->second.matchesWhole(line);
 }
 
 void checkReport(const std::string& report) {
@@ -71,7 +71,7 @@ void checkReport(const std::string& report) {
   for (std::size_t k = 1; k < N; ++k) {
     polynomial += "\\+\\(-?[0-9]+\\.[0-9]{4}\\)t\\^" + std::to_string(k);
   }
-  fuzzrun::require(std::regex_match(lines.back(), std::regex(polynomial)),
+  fuzzrun::require(testsupport::Pattern(polynomial).matchesWhole(lines.back()),
                    "the polynomial of N coefficients: " + lines.back());
   fuzzrun::require(report.size() < 2 || report.substr(report.size() - 2) != "\r\n",
                    "no line end after the polynomial");

@@ -20,7 +20,6 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -28,6 +27,7 @@
 #include "numtext/runstop.h"
 #include "numtext/textfile.h"
 #include "platform/console.h"
+#include "tests/support/pattern.h"
 
 namespace fuzzrun {
 
@@ -171,16 +171,17 @@ inline void requireEnd(const Outcome& outcome, std::initializer_list<int> codes)
   const std::set<int> expected(codes);
   require(expected.count(outcome.code) == 1,
           "exit code " + std::to_string(outcome.code) + " is one of the program's codes");
-  static const std::regex message("Runtime error ([0-9]{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  static const testsupport::Pattern message(
+      "Runtime error ([0-9]{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
   const std::size_t start = outcome.screen.rfind("Runtime error ");
   const bool fault = outcome.code != 0 && outcome.code != 255;
   require(fault == (start != std::string::npos), "a message line exactly at a fault stop");
   if (!fault) return;
-  std::smatch line;
   const std::string last = outcome.screen.substr(start);
-  require(std::regex_match(last, line, message), "the message line: " + last);
+  const auto line = message.wholeMatch(last);
+  require(line.has_value(), "the message line: " + last);
   require(start == 0 || outcome.screen[start - 1] == '\n', "the message is a line of its own");
-  require(std::stoi(line[1]) == outcome.code, "the message carries the exit code");
+  require(std::stoi((*line)[1]) == outcome.code, "the message carries the exit code");
 }
 
 }  // namespace fuzzrun
