@@ -13,11 +13,40 @@ stage() {
   printf '== (%dm%02ds) %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$1"
   started=$SECONDS
 }
-trap 'stage "the end"' EXIT
+
+# The later stages' builds run beside the tests, one after another at the lowest priority,
+# so that they take only the processor time the tests leave: the sanitizer build, then the
+# WebAssembly builds, then the fuzz targets. Each is waited for before its tests; its output
+# is shown there, and a failed build fails the command there.
+builds=build/beside
+rm -rf "$builds"
+mkdir -p "$builds"
+beside() {  # name, command...: one build of the chain, its output in build/beside/<name>
+  local name=$1
+  shift
+  if "$@" >"$builds/$name.log" 2>&1; then touch "$builds/$name.done"; else touch "$builds/$name.failed"; fi
+}
+waitFor() {  # name: waits for that build, shows its output, and stops if it failed
+  while [ ! -e "$builds/$1.done" ] && [ ! -e "$builds/$1.failed" ]; do sleep 1; done
+  cat "$builds/$1.log"
+  if [ -e "$builds/$1.failed" ]; then
+    echo "test.sh: the build $1 failed (its output is above)" >&2
+    exit 1
+  fi
+}
+chain=""
+trap '[ -z "$chain" ] || kill -- -"$chain" 2>/dev/null || true; stage "the end"' EXIT
 
 stage "build and test"
 cmake --preset default
 cmake --build --preset default
+export -f beside
+setsid nice -n 19 bash -c 'builds=$0
+  beside sanitizers sh -c "cmake --preset asan && cmake --build --preset asan"
+  beside web scripts/web.sh
+  beside fuzz sh -c "cmake --preset fuzz && cmake --build --preset fuzz --target \$(cat build/fuzz/fuzz-targets)"' \
+  "$builds" &
+chain=$!
 ctest --preset default
 
 stage "Debian package: pack the tested build, install into a scratch root, run"
@@ -26,14 +55,14 @@ tests/package/package_test.sh build/vibsuite_*.deb build/default
 tests/package/python_package_test.sh build/python3-vibsuite_*.deb build/default
 
 stage "build and test with sanitizers"
-cmake --preset asan
-cmake --build --preset asan
+waitFor sanitizers
 ctest --preset asan
 
 stage "the programs built to WebAssembly"
-scripts/web.sh
+waitFor web
 "$(cat build/default/python-interpreter)" tests/web/node_exactness.py
 "$(cat build/default/python-interpreter)" tests/web/browser_test.py
 
 stage "fuzz targets, briefly"
+waitFor fuzz
 scripts/fuzz.sh "${FUZZ_SECONDS:-15}"
