@@ -12,9 +12,13 @@ build=build/default
 umask 022
 
 # The default build, configured and built if it is not yet (a no-op when it is up to date).
+# Its compiler flags must start with Debian's (taken at its first configure with
+# VIB_DEBIAN_BUILD): a folder first configured without them is refused.
 cmake --preset default >/dev/null
-if ! grep -qx 'VIB_DEBIAN_BUILD:BOOL=ON' "$build/CMakeCache.txt"; then
-  echo "package.sh: $build was configured without Debian's flags (VIB_DEBIAN_BUILD);" \
+debian_flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)
+flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$build/CMakeCache.txt")
+if ! grep -qx 'VIB_DEBIAN_BUILD:BOOL=ON' "$build/CMakeCache.txt" || [ "${flags#"$debian_flags"}" = "$flags" ]; then
+  echo "package.sh: $build was configured without Debian's flags ($debian_flags);" \
     "remove $build/CMakeCache.txt and run again" >&2
   exit 1
 fi
