@@ -33,6 +33,9 @@
 // own), the program's help text, then a line for each option.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,6 +80,18 @@ enum class Extras {
   refused,  // the run is refused (the study programs)
   ignored,  // one warning names them all; the run goes on
 };
+
+// One table of options from its parts, in their order, for a part that several programs
+// share (the figure options, study/figureoptions.h):
+//   constexpr auto kOptions = joinedOptions(kOwnOptions, study::figureOptions("..."));
+template <std::size_t... N>
+constexpr std::array<OptionSpec, (N + ...)> joinedOptions(
+    const std::array<OptionSpec, N>&... parts) {
+  std::array<OptionSpec, (N + ...)> all{};
+  auto at = all.begin();
+  ((at = std::copy(parts.begin(), parts.end(), at)), ...);
+  return all;
+}
 
 struct OptionTable {
   std::span<const OptionSpec> options;

@@ -35,6 +35,7 @@
 #include "sim/modes.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
+#include "study/figureoptions.h"
 #include "study/numbertext.h"
 #include "vibcompare/compare.h"
 #include "vibcompare/comparison.h"
@@ -62,7 +63,6 @@ using study::numberText;
 using vibcompare::Comparison;
 using vibcompare::Energy;
 using vibcompare::Errors;
-using vibcompare::FigureRequest;
 using vibcompare::kMostSteps;
 using vibcompare::Model;
 using vibcompare::Pulse;
@@ -404,10 +404,7 @@ void writeErrors(const std::string& file, const Comparison& c) {
 void writeFigures(const Settings& settings, const SimInput& input, const Comparison& c) {
   if (settings.figures.empty()) return;
   activity = "drawing the figure";
-  const study::Figure figure = vibcompare::figureOf(settings, input, c);
-  for (const FigureRequest& f : settings.figures) {
-    study::writeFigure(kProgram, figure, f.format, f.file);
-  }
+  study::writeFigures(kProgram, vibcompare::figureOf(settings, input, c), settings.figures);
 }
 
 void writeReport(const Settings& settings, const SimInput& input, const Comparison& c,

@@ -1,5 +1,6 @@
 #include "vibcompare/settings.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "numtext/plainwords.h"
 #include "numtext/runstop.h"
 #include "numtext/tokens.h"
+#include "study/figureoptions.h"
 #include "study/numbertext.h"
 
 namespace vibcompare {
@@ -26,7 +28,7 @@ constexpr Fault kBadOption = Fault::badNumber;
 using numtext::OptionSpec;
 using numtext::ValueKind;
 
-constexpr OptionSpec kOptions[] = {
+constexpr auto kOwnOptions = std::to_array<OptionSpec>({
     {"--run", ValueKind::text, "RULE:FACTOR", true,
      "a run: a step rule and a positive damping factor; repeatable"},
     {"--steps", ValueKind::text, "N[,N...]", true,
@@ -43,12 +45,11 @@ constexpr OptionSpec kOptions[] = {
      "the errors, cost and state of every run (CR LF lines)"},
     {"--energy", ValueKind::outputFile, "FILE", false,
      "E, W, D and the balance E + D - W - E(0) of every row (CR LF lines)"},
-    {"--png", ValueKind::outputFile, "FILE", false,
-     "the figure: y1, its error and E against t, the largest error\n"
-     "against n and against the evaluations"},
-    {"--svg", ValueKind::outputFile, "FILE", false, "the same figure as SVG"},
-    {"--pdf", ValueKind::outputFile, "FILE", false, "the same figure as PDF"},
-};
+});
+constexpr auto kOptions = numtext::joinedOptions(
+    kOwnOptions,
+    study::figureOptions("the figure: y1, its error and E against t, the largest error\n"
+                         "against n and against the evaluations"));
 constexpr numtext::OperandSpec kOperands[] = {{"DAN_FILE", ValueKind::inputFile, "", "dan.txt"}};
 constexpr numtext::OptionTable kTable{kOptions, kOperands};
 
@@ -155,10 +156,7 @@ void apply(Reader& reader, std::string_view name, std::string_view value) {
     s.errors = std::string(value);
   } else if (name == "--energy") {
     s.energy = std::string(value);
-  } else {
-    s.figures.push_back(
-        FigureRequest{*study::figureFormatOf(name), std::string(name), std::string(value)});
-  }
+  }  // the figures: study::figureRequests
 }
 
 // The default runs, the three programs; no run twice; one text per damping factor, the
@@ -204,6 +202,7 @@ Settings readSettings(const numtext::ProgramIdentity& program, int argc, char** 
   const numtext::CommandLine line = numtext::readCommandLine(argc, argv, program);
   reader.settings.danFile = line.operands.front();
   for (const auto& [name, value] : line.options) apply(reader, name, value.value_or(""));
+  reader.settings.figures = study::figureRequests(line);
   settleRuns(reader);
   checkFigures(reader);
   return reader.settings;

@@ -10,6 +10,7 @@
 // the smallest n at which the rule is stable. --frf writes the frequency response as CSV,
 // --png, --svg and --pdf its figure; each file is written whole under its name.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "sim/modes.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
+#include "study/figureoptions.h"
 #include "study/numbertext.h"
 
 namespace {
@@ -60,7 +62,7 @@ using simulation::SimConstants;
 using simulation::SimInput;
 using simulation::stepCountRefusal;
 using study::CsvFile;
-using study::FigureFormat;
+using study::FigureRequest;
 using study::numberText;
 using study::padded;
 using vibmodes::Complex;
@@ -75,7 +77,7 @@ constexpr int kMostOmegas = 1000000;
 
 constexpr Fault kBadOption = Fault::badNumber;
 
-constexpr numtext::OptionSpec kOptions[] = {
+constexpr auto kOwnOptions = std::to_array<numtext::OptionSpec>({
     {"--damping", ValueKind::text, "F[,F...]", false,
      "the damping factors (positive; default 2,0.5,1, the three programs')"},
     {"--rules", ValueKind::text, "R[,R...]", false,
@@ -86,11 +88,10 @@ constexpr numtext::OptionSpec kOptions[] = {
     {"--omega", ValueKind::text, "A:B:N", false,
      "the response at N circular frequencies from A to B rad/s (default 0\n"
      "to 3 times the largest natural frequency, N = 2000)"},
-    {"--png", ValueKind::outputFile, "FILE", false,
-     "the figure: amplitude and phase of y1 and y2 per unit force against omega"},
-    {"--svg", ValueKind::outputFile, "FILE", false, "the same figure as SVG"},
-    {"--pdf", ValueKind::outputFile, "FILE", false, "the same figure as PDF"},
-};
+});
+constexpr auto kOptions = numtext::joinedOptions(
+    kOwnOptions, study::figureOptions(
+                     "the figure: amplitude and phase of y1 and y2 per unit force against omega"));
 constexpr numtext::OperandSpec kOperands[] = {{"DAN_FILE", ValueKind::inputFile, "", "dan.txt"}};
 constexpr numtext::OptionTable kTable{kOptions, kOperands};
 constexpr char kHelp[] =
@@ -126,12 +127,6 @@ struct OmegaRange {
   double from = 0, to = 0;
   int count = 2000;
   bool given = false;
-};
-
-struct FigureRequest {
-  FigureFormat format;
-  std::string option;
-  std::string file;
 };
 
 struct Settings {
@@ -239,10 +234,9 @@ Settings readSettings(int argc, char** argv) {
       settings.frf = *value;
     } else if (name == "--omega") {
       settings.omega = omegaRange(*value);
-    } else {
-      settings.figures.push_back(FigureRequest{*study::figureFormatOf(name), name, *value});
-    }
+    }  // the figures: study::figureRequests
   }
+  settings.figures = study::figureRequests(line);
   if (settings.dampings.empty()) addDampings("2,0.5,1", settings.dampings);
   if (settings.rules.empty())
     settings.rules.assign(vibmodes::kRules.begin(), vibmodes::kRules.end());
@@ -579,9 +573,7 @@ int main(int argc, char** argv) {
   const std::vector<double> omegas = omegasOf(settings, study.models.front());
   if (settings.frf) writeFrf(*settings.frf, settings, study, omegas);
   if (!settings.figures.empty()) {
-    const study::Figure figure = figureOf(settings, study, omegas);
-    for (const FigureRequest& f : settings.figures)
-      study::writeFigure(kProgram, figure, f.format, f.file);
+    study::writeFigures(kProgram, figureOf(settings, study, omegas), settings.figures);
   }
   const std::string text = report(settings, study);
   const int err = platform::standardOutputWrite(text);
