@@ -1,8 +1,6 @@
 #include "vibcompare/settings.h"
 
 #include <array>
-#include <cmath>
-#include <cstdlib>
 #include <utility>
 
 #include "numtext/options.h"
@@ -21,7 +19,6 @@ using numtext::convertRealToken;
 using numtext::Fault;
 using numtext::quotedText;
 using numtext::Real6;
-using study::numberText;
 
 constexpr Fault kBadOption = Fault::badNumber;
 
@@ -69,18 +66,6 @@ std::string ruleList() {
   return list;
 }
 
-// The damping factor as the files show it: the shortest text of the number as written
-// ("0.50" is 0.5), or of its 6-byte value when the text is not a plain decimal.
-std::string dampingText(std::string_view token, Real6 factor) {
-  const std::string text(token);
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value)) {
-    return numberText(value);
-  }
-  return numberText(factor.toDouble());
-}
-
 RunSpec runSpec(Reader& reader, std::string_view text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) {
@@ -101,7 +86,7 @@ RunSpec runSpec(Reader& reader, std::string_view text) {
                                   quotedText(factor) + " is not a positive number");
   }
   asked.factor = *value;
-  asked.dampingText = dampingText(factor, *value);
+  asked.dampingText = study::writtenNumberText(factor, *value);
   return asked;
 }
 

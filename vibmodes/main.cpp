@@ -150,18 +150,6 @@ std::vector<std::string_view> listItems(std::string_view list) {
   }
 }
 
-// The damping factor as the files show it: the shortest text of the number as written
-// ("0.50" is 0.5), or of its 6-byte value when the text is not a plain decimal.
-std::string dampingText(std::string_view token, Real6 factor) {
-  const std::string text(token);
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value)) {
-    return numberText(value);
-  }
-  return numberText(factor.toDouble());
-}
-
 void addDampings(std::string_view list, std::vector<Damping>& dampings) {
   for (std::string_view item : listItems(list)) {
     const std::optional<Real6> value = convertRealToken(item);
@@ -177,7 +165,7 @@ void addDampings(std::string_view list, std::vector<Damping>& dampings) {
                "--damping " + quotedText(item) + " is the same factor as " + quotedText(d.text));
       }
     }
-    dampings.push_back(Damping{*value, dampingText(item, *value)});
+    dampings.push_back(Damping{*value, study::writtenNumberText(item, *value)});
   }
 }
 

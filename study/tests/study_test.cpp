@@ -96,6 +96,23 @@ TEST(NumberText, SixByteRealsAreTheirOwnValue) {
   }
 }
 
+// A number given on the command line shows as written, not as its 6-byte neighbour (0.1
+// is not a 6-byte value); a token that is no plain decimal ("." is 0 to the token rule)
+// shows its 6-byte value.
+TEST(NumberText, AGivenNumberShowsAsWritten) {
+  struct GivenCase {
+    const char* written;
+    const char* shows;
+  };
+  for (const GivenCase& c : {GivenCase{"0.50", "0.5"}, GivenCase{"0.1", "0.1"},
+                             GivenCase{"2E0", "2"}, GivenCase{".", "0"}}) {
+    const std::optional<numtext::Real6> value = numtext::convertRealToken(c.written);
+    ASSERT_TRUE(value.has_value()) << c.written;
+    EXPECT_EQ(study::writtenNumberText(c.written, *value), c.shows) << c.written;
+  }
+  EXPECT_NE(numberText(numtext::convertRealToken("0.1")->toDouble()), "0.1");
+}
+
 std::vector<std::string> leftovers(const ScratchDir& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
