@@ -74,7 +74,6 @@ using vibcompare::State;
 using vibcompare::TargetResult;
 
 constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
-constexpr std::string_view kVersion = VIB_VERSION;
 
 std::string helpText() {
   std::string rules;
@@ -424,7 +423,7 @@ int main(int argc, char** argv) {
   reserve = new char[64 * 1024];
   std::set_new_handler(outOfMemory);
   const numtext::ProgramIdentity identity{
-      kProgram, kVersion, {}, helpText, &vibcompare::optionTable()};
+      kProgram, VIB_VERSION, {}, helpText, &vibcompare::optionTable()};
   answerStandardOptions(argc, argv, identity);
 
   // 1. Every option, and every output, before anything runs.

@@ -72,7 +72,6 @@ using vibmodes::Rule;
 using vibmodes::UndampedMode;
 
 constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
-constexpr std::string_view kVersion = VIB_VERSION;
 constexpr int kMostOmegas = 1000000;
 
 constexpr Fault kBadOption = Fault::badNumber;
@@ -106,7 +105,7 @@ constexpr char kHelp[] =
     "Exit code 0; 2 for a missing file, 106 for a bad option or number; a fault code\n"
     "after a \"Runtime error\" line, with the cause on standard error.\n";
 constexpr numtext::ProgramIdentity kIdentity{
-    kProgram, kVersion, {}, [] { return std::string(kHelp); }, &kTable};
+    kProgram, VIB_VERSION, {}, [] { return std::string(kHelp); }, &kTable};
 
 // --- Messages -------------------------------------------------------------------------
 
