@@ -202,7 +202,8 @@ Settings readSettings(int argc, char** argv) {
     *file = optionValue(line, name).value_or("");
   }
   settings.figures = study::figureRequests(line);
-  std::ranges::sort(settings.figures, {}, &study::FigureRequest::format);
+  std::sort(settings.figures.begin(), settings.figures.end(),
+            [](const auto& a, const auto& b) { return a.format < b.format; });
   settings.xLabel = optionValue(line, "--x-label");
   settings.yLabel = optionValue(line, "--y-label");
   if (!settings.figures.empty() && !study::figuresBuilt()) {

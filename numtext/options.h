@@ -157,6 +157,10 @@ std::vector<std::string> optionValues(const CommandLine& line, std::string_view 
 // Whether the option (a switch, or any other) is given.
 bool optionGiven(const CommandLine& line, std::string_view name);
 
+// The items of a value that is a comma list, in order, empty ones kept: "2,0.5" -> "2",
+// "0.5"; "" -> "".
+std::vector<std::string_view> listItems(std::string_view list);
+
 // The guard of an output outside the table (vibextract's D.txt, curveplot's picture):
 // when it is the same file as one the run has read, or as one of `inputs` that it will
 // read (platform/samefile.h), the run is refused with 106 and both names, before anything

@@ -91,18 +91,13 @@ RunSpec runSpec(Reader& reader, std::string_view text) {
 }
 
 void addSteps(Reader& reader, std::string_view list) {
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = list.find(',', start);
-    const std::string_view item = list.substr(start, comma - start);
+  for (std::string_view item : numtext::listItems(list)) {
     const std::optional<std::int32_t> n = convertIntegerToken(item);
     if (!n || *n < 1 || *n > kMostSteps) {
       reader.refuse(kBadOption, "--steps " + quotedText(list) + ": " + quotedText(item) +
                                     " is not a step count from 1 to " + std::to_string(kMostSteps));
     }
     reader.settings.steps.push_back(*n);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
   }
 }
 

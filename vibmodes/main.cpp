@@ -47,6 +47,7 @@ using numtext::Fault;
 using numtext::faultCauseText;
 using numtext::finishRun;
 using numtext::ioCheck;
+using numtext::listItems;
 using numtext::quotedText;
 using numtext::readCommandLine;
 using numtext::Real6;
@@ -136,18 +137,6 @@ struct Settings {
   OmegaRange omega;
   std::vector<FigureRequest> figures;
 };
-
-// The items of a comma list: "2,0.5" -> "2", "0.5".
-std::vector<std::string_view> listItems(std::string_view list) {
-  std::vector<std::string_view> items;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = list.find(',', start);
-    items.push_back(list.substr(start, comma - start));
-    if (comma == std::string_view::npos) return items;
-    start = comma + 1;
-  }
-}
 
 void addDampings(std::string_view list, std::vector<Damping>& dampings) {
   for (std::string_view item : listItems(list)) {
