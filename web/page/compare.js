@@ -2,7 +2,7 @@
 // figure, both read from the CSV files it writes (in the figures' worker), and, when
 // asked, its runs again on the live study's numbers.
 import { element } from './dom.js';
-import { COMPARE_CSV, ERRORS_CSV, ENERGY_CSV, DEFAULT_RUNS } from './programs.js';
+import { COMPARE_CSV, ERRORS_CSV, ENERGY_CSV, DEFAULT_RUNS, STEP_RULES } from './programs.js';
 import { runSection, replaceInput, fieldChanged } from './sections.js';
 import { liveLine, onLiveChange } from './live.js';
 import { editableToFile } from './text.js';
@@ -36,7 +36,7 @@ export function buildCompare(s) {
   s.live.addEventListener('change', () => { fieldChanged(s); if (s.live.checked) followLive(s); });
   const place = (...nodes) => { for (const n of nodes) s.inputBox.insertBefore(n, s.buttons); };
   place(element('label', { for: s.runs.id, class: 'file' },
-    'Runs (rule:factor …, each given as --run; rules euler heun rk4 symplectic newmark newmark-linear)'), s.runs,
+    `Runs (rule:factor …, each given as --run; rules ${STEP_RULES.map((r) => r.name).join(' ')})`), s.runs,
     element('label', { for: s.steps.id, class: 'file' }, 'Step counts (n,n,…, given as --steps)'), s.steps,
     element('label', { for: s.target.id, class: 'file' },
       'Target: the smallest n whose largest errors are at most this % of the exact motion\'s (--target)'), s.target,
