@@ -765,6 +765,27 @@ class PageCases:
         self.set_value("live-n-value", "100")
         self.js("arguments[0].dispatchEvent(new Event('input'))", self.by_id("live-n-value"))
 
+    def test_compare_follows_no_more_once_its_box_is_cleared(self):
+        # Ticking the box, or a change of the live study's numbers, starts the comparison
+        # again once the numbers rest; clearing the box before then drops that run: nothing
+        # runs, and dan.txt stays as it was.
+        self.set_file("vibcompare", "dan.txt", self.example("sim", "dan.txt"))
+        before = self.by_id("vibcompare-in-dan.txt").get_attribute("value")
+        self.js("arguments[0].removeAttribute('data-code')", self.by_id("vibcompare-exit"))
+        live = self.by_id("vibcompare-live")
+        live.click()
+        self.set_value("live-n-value", "120")
+        self.addCleanup(lambda: self.js("arguments[0].value = '100'; arguments[0].dispatchEvent("
+                                        "new Event('input'))", self.by_id("live-n-value")))
+        self.js("arguments[0].dispatchEvent(new Event('input'))", self.by_id("live-n-value"))
+        live.click()
+        self.assertFalse(live.is_selected())
+        # A timer of the page set now ends after the rerun's would have (they end in turn).
+        self.browser.execute_async_script("setTimeout(arguments[arguments.length - 1], 1000)")
+        self.assertEqual(self.by_id("vibcompare-in-dan.txt").get_attribute("value"), before)
+        self.assertNotEqual(self.by_id("vibcompare").get_attribute("data-state"), "running")
+        self.assertIsNone(self.by_id("vibcompare-exit").get_attribute("data-code"))
+
     def extracted_points(self):
         """danV1.txt as vibextract makes it from vibheun2's result of the example."""
         def make():

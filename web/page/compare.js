@@ -33,7 +33,7 @@ export function buildCompare(s) {
   s.pulse = element('input', { type: 'checkbox', id: `${id}-pulse` });
   s.energy = element('input', { type: 'checkbox', id: `${id}-energy` });
   s.live = element('input', { type: 'checkbox', id: `${id}-live` });
-  s.live.addEventListener('change', () => { fieldChanged(s); if (s.live.checked) followLive(s); });
+  s.live.addEventListener('change', () => { fieldChanged(s); followLive(s); });
   const place = (...nodes) => { for (const n of nodes) s.inputBox.insertBefore(n, s.buttons); };
   place(element('label', { for: s.runs.id, class: 'file' },
     `Runs (rule:factor …, each given as --run; rules ${STEP_RULES.map((r) => r.name).join(' ')})`), s.runs,
@@ -87,11 +87,13 @@ export function buildCompare(s) {
 }
 
 // The live study's numbers changed, or were put into the comparison's dan.txt: it runs
-// again on them once they rest, if asked to; a run under way finishes first.
+// again on them once they rest, if asked to (and still asked then: a run waiting to start
+// is dropped when the box is cleared); a run under way finishes first.
 function followLive(s) {
-  if (!s.live.checked) return;
   clearTimeout(followTimer);
+  if (!s.live.checked) return;
   followTimer = setTimeout(() => {
+    if (!s.live.checked) return;
     if (s.running || !s.runner) { s.followAgain = true; return; }
     replaceInput(s, 'dan.txt', editableToFile(liveLine() + '\n'), 'the live study\'s numbers');
     runSection(s.program.name, { noFocus: true });
