@@ -65,29 +65,10 @@ std::string dataValueWords(Fault code, const char* name, int point) {
          badTokenWords(token);
 }
 
-// The values of the data file as the reading takes them: each line that holds a token is
-// one value (its first token); none after a Ctrl-Z.
-int dataValueCount() {
-  numtext::FileBlocks in(kDataFile);
-  int values = 0;
-  bool holdsToken = false;
-  for (std::string_view block = in.next(); !block.empty(); block = in.next()) {
-    for (const char ch : block) {
-      if (ch == '\x1a') return values;
-      if (ch == '\r' || ch == '\n') {
-        holdsToken = false;
-      } else if (static_cast<unsigned char>(ch) > 32 && !holdsToken) {
-        holdsToken = true;
-        ++values;
-      }
-    }
-  }
-  return values;
-}
-
 // A count that does not take the data file as it is: a warning, the run unchanged.
 void noticeDataCount(std::int16_t count) {
-  const int values = dataValueCount();
+  // Each line that holds a token is one value (its first token).
+  const int values = numtext::tokenLineCount(kDataFile).value_or(0);
   const int needed = 2 * count;
   if (values == needed) return;
   const std::string file(kDataFile);

@@ -138,6 +138,25 @@ int tokensBefore(std::string_view file, std::uint64_t offset) {
   return tokens;
 }
 
+std::optional<int> tokenLineCount(std::string_view file) {
+  FileBlocks in(file);
+  if (!in.opened()) return std::nullopt;
+  int lines = 0;
+  bool holdsToken = false;
+  for (std::string_view block = in.next(); !block.empty(); block = in.next()) {
+    for (const char ch : block) {
+      if (ch == '\x1a') return lines;
+      if (ch == '\r' || ch == '\n') {
+        holdsToken = false;
+      } else if (static_cast<unsigned char>(ch) > 32 && !holdsToken) {
+        holdsToken = true;
+        ++lines;
+      }
+    }
+  }
+  return lines;
+}
+
 std::string shortNumber(Real6 x) {
   if (x.isZero()) return "0";
   const DecimalDigits d = decimalDigits(x);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ int lineAt(std::string_view file, std::uint64_t offset);
 
 // The number tokens in the file before the byte at `offset`.
 int tokensBefore(std::string_view file, std::uint64_t offset);
+
+// The lines of the file that hold a token, as a reading of one value a line takes them
+// (none after a Ctrl-Z); nothing when the file cannot be opened.
+std::optional<int> tokenLineCount(std::string_view file);
 
 // A real in a few digits for a message: "0.098", "1.5e+20", "-3".
 std::string shortNumber(Real6 x);

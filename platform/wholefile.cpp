@@ -314,12 +314,7 @@ Fault WholeFile::commit() {
   }
   const int closed = handle_ == kNoHandle ? 0 : ::close(handle_);
   if (fault == Fault::none && closed != 0 && errno != EINTR) fault = faultForErrno(errno);
-  releaseSlot(slot_);
-  slot_ = -1;
-  handle_ = kNoHandle;
-  way_ = Way::none;
-  target_.clear();
-  temporary_.clear();
+  forget();
   return fault;
 }
 
@@ -327,6 +322,10 @@ void WholeFile::abandon() {
   if (way_ == Way::named) ::unlink(temporary_.c_str());
   if (way_ == Way::inPlace) cutToWritten(handle_);
   if (handle_ != kNoHandle) ::close(handle_);
+  forget();
+}
+
+void WholeFile::forget() {
   releaseSlot(slot_);
   slot_ = -1;
   handle_ = kNoHandle;

@@ -65,6 +65,10 @@ class WholeFile {
   std::string temporary_;  // the named temporary (Way::named)
   FileHandle handle_ = kNoHandle;
   int slot_ = -1;  // the file's place among those a stop sees to
+
+  // Back to the state before begin, the handle closed already: the slot given back,
+  // no name kept.
+  void forget();
 };
 
 // What a stop does to every file not yet committed or abandoned: a named temporary is

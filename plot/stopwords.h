@@ -4,7 +4,7 @@
 #pragma once
 
 #include <array>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,34 +64,16 @@ inline std::string memoryWords(Fault code) {
   return "no memory for the copy of the screen block: " + numtext::faultCauseText(code);
 }
 
-// The lines of a plot file that hold a number, as the reading takes them (none after a
-// Ctrl-Z); -1 when the file cannot be read.
-inline int plotLineCount(std::string_view file) {
-  std::ifstream in{std::string(file), std::ios::binary};
-  if (!in) return -1;
-  int lines = 0;
-  bool holdsToken = false;
-  for (char ch; in.get(ch) && ch != '\x1a';) {
-    if (ch == '\r' || ch == '\n') {
-      holdsToken = false;
-    } else if (static_cast<unsigned char>(ch) > 32 && !holdsToken) {
-      holdsToken = true;
-      ++lines;
-    }
-  }
-  return lines;
-}
-
 // One warning for the plot files that hold fewer than 100 points: the missing points read
 // as 0, and missing times of V2.txt label the grid 0.00.
 inline void noticeShortPlotFiles() {
   std::string words;
   bool shortV2 = false;
   for (const PlotFile& plotFile : kPlotFiles) {
-    const int lines = plotLineCount(plotFile.name);
-    if (lines < 0 || lines >= 100) continue;
+    const std::optional<int> lines = numtext::tokenLineCount(plotFile.name);
+    if (!lines || *lines >= 100) continue;
     words += (words.empty() ? "" : ", ") + std::string(plotFile.name) + " holds " +
-             std::to_string(lines);
+             std::to_string(*lines);
     shortV2 = shortV2 || plotFile.name == "V2.txt";
   }
   if (words.empty()) return;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "numtext/plainwords.h"
 #include "numtext/runstop.h"
@@ -158,15 +159,16 @@ DanFile::DanFile(const DanSource& source) {
     path_ = source.path;
     return;
   }
-  std::string pattern = (std::filesystem::temp_directory_path() / "vibsuite-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    numtext::refuse(platform::Fault::generalFailure,
-                    "cannot make a folder for dan's text in " +
-                        std::filesystem::temp_directory_path().string());
+  std::error_code noFolder;
+  const std::string temporary = std::filesystem::temp_directory_path(noFolder).string();
+  std::string pattern = temporary + "/vibsuite-XXXXXX";
+  if (noFolder || ::mkdtemp(pattern.data()) == nullptr) {
+    const std::string where = noFolder ? "the temporary folder: " + noFolder.message() : temporary;
+    numtext::refuse(Fault::generalFailure,
+                    "cannot make a folder for dan's text in " + where);  // @stop vibsuite.danFolder
   }
   folder_ = pattern + "/";
   path_ = folder_ + "dan.txt";
-  setTextFolder(folder_);
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   const std::string& text = *source.text;
   bool written = fd >= 0;
@@ -176,8 +178,14 @@ DanFile::DanFile(const DanSource& source) {
     if (written) done += static_cast<std::size_t>(n);
   }
   if (fd >= 0) ::close(fd);
-  if (!written)
-    numtext::refuse(platform::Fault::generalFailure, "cannot write dan's text to " + path_);
+  if (!written) {
+    // Nothing of it is left behind: the object was never made, so its end does not run.
+    const std::string words = "cannot write dan's text to " + path_;
+    ::unlink(path_.c_str());
+    ::rmdir(folder_.c_str());
+    numtext::refuse(Fault::generalFailure, words);  // @stop vibsuite.danWrite
+  }
+  setTextFolder(folder_);
 }
 
 DanFile::~DanFile() {
@@ -188,35 +196,18 @@ DanFile::~DanFile() {
 }
 
 simulation::SimInput readDan(const DanFile& file, const DanSource& source) {
-  numtext::TextFile dan;
-  // Closed again however the reading ends, a fault stop too.
-  struct Closing {
-    numtext::TextFile& file;
-    ~Closing() {
-      if (file.mode != numtext::FileMode::closed) numtext::closeFile(file);
-    }
-  } closing{dan};
-  numtext::openRead(dan, file.path());
-  if (numtext::pendingIoFault != Fault::none) {
-    const Fault code = numtext::pendingIoFault;
-    numtext::refuse(code, "cannot read " + file.path() + ": " + numtext::faultCauseText(code));
-  }
-  simulation::SimInput input = simulation::readInput(dan);
+  simulation::SimInput input = simulation::readDanFile(file.path());
   Real6* const values[] = {&input.m1,  &input.m2,  &input.d1,  &input.d2,
                            &input.y10, &input.y20, &input.V10, &input.V20};
   for (std::size_t k = 0; k < source.given.size(); ++k) {
     if (source.given[k]) *values[k] = *source.given[k];
   }
-  numtext::closeFile(dan);
-  numtext::ioCheck([&](Fault code) {
-    return numtext::inputFileWords(file.path(), code, "m1 m2 d1 d2 y10 y20 V10 V20 n");
-  });
   return input;
 }
 
 void checkCompareCount(const DanFile& file, const simulation::SimInput& input) {
   const std::optional<std::string> why = simulation::stepCountRefusal(input, file.path());
-  if (why) numtext::refuse(Fault::badNumber, *why);
+  if (why) numtext::refuse(Fault::badNumber, *why);  // @stop vibsuite.stepCount
 }
 
 void checkCompareModel(const std::vector<std::pair<const simulation::Stepper*, Real6>>& runs,

@@ -43,6 +43,14 @@ SimInput readInput(TextFile& file) {
 
 SimInput readDanFile(const std::string& file) {
   TextFile dan;
+  // Closed again however the reading ends: a host whose exit trap takes a stop back (the
+  // Python module) goes on with the process.
+  struct Closing {
+    TextFile& file;
+    ~Closing() {
+      if (file.mode != numtext::FileMode::closed) numtext::closeFile(file);
+    }
+  } closing{dan};
   numtext::openRead(dan, file);
   if (numtext::pendingIoFault != Fault::none) {
     const Fault code = numtext::pendingIoFault;

@@ -23,7 +23,9 @@ using numtext::operator""_r;
 // other in the form of the factor 2 with the factor in place of 2.
 Real6 dampingCoefficient(Real6 m1, Real6 m2, Real6 d1, Real6 d2, Real6 g, Real6 omega, Real6 factor,
                          const InputSource& source) {
-  const auto words = [&](Fault code) { return dampingWords(code, source); };
+  const auto words = [&](Fault code) {
+    return constantStopWords(code, {Fault::divisionByZero, dampingZeroWords}, source);
+  };
   if (factor == 2_r) {
     return (((m1 + m2) * 2_r) * g) / explained((d1 + d2) * omega, words);  // @stop sim.damping.two
   } else if (factor == 0.5_r) {
@@ -40,19 +42,19 @@ Real6 dampingCoefficient(Real6 m1, Real6 m2, Real6 d1, Real6 d2, Real6 g, Real6 
 SimConstants deriveConstants(const SimInput& in, Real6 dampingFactor) {
   // The words of each place, naming the input as its reading saw it.
   const InputSource& source = in.source;
-  const auto with = [&source](std::string (*words)(Fault, const InputSource&)) {
-    return [&source, words](Fault code) { return words(code, source); };
+  const auto overflowWords = [&source](Fault code) { return constantsWords(code, source); };
+  const auto with = [&source](ConstantStop stop) {
+    return [&source, stop](Fault code) { return constantStopWords(code, stop, source); };
   };
-  const auto overflowWords = with(constantsWords);
-  const auto d1Zero = with(d1Words);
-  const auto d2Zero = with(d2Words);
-  const auto massSum = with(massSumWords);
-  const auto omegaRoot = with(omegaWords);
-  const auto m1Zero = with(m1Words);
-  const auto t1Root = with(t1Words);
-  const auto k2Zero = with(k2ZeroWords);
-  const auto t2Root = with(t2Words);
-  const auto nZero = with(stepWords);
+  const auto d1Zero = with({Fault::divisionByZero, d1ZeroWords});
+  const auto d2Zero = with({Fault::divisionByZero, d2ZeroWords});
+  const auto massSum = with({Fault::divisionByZero, massSumZeroWords});
+  const auto omegaRoot = with({Fault::invalidOperation, omegaRootWords});
+  const auto m1Zero = with({Fault::divisionByZero, m1ZeroWords});
+  const auto t1Root = with({Fault::invalidOperation, t1RootWords});
+  const auto k2Zero = with({Fault::divisionByZero, k2ZeroWords});
+  const auto t2Root = with({Fault::invalidOperation, t2RootWords});
+  const auto nZero = with({Fault::divisionByZero, nZeroWords});
 
   SimConstants sim;
   const Explaining overflow(overflowWords);

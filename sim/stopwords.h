@@ -74,73 +74,76 @@ inline std::string constantsWords(Fault code, const InputSource& in) {
          "deflections in m";
 }
 
-inline std::string d1Words(Fault code, const InputSource& in) {
-  if (code != Fault::divisionByZero) return constantsWords(code, in);
+// The stop of a derived constant: the fault of its rule's own (a divisor of 0, the root of
+// a negative value) has the words that name the input behind it; any other there, an
+// overflow, has the words of the constants.
+struct ConstantStop {
+  Fault own;
+  std::string (*words)(const InputSource& in);
+};
+
+inline std::string constantStopWords(Fault code, const ConstantStop& stop, const InputSource& in) {
+  return code == stop.own ? stop.words(in) : constantsWords(code, in);
+}
+
+// The words of each constant's own fault.
+inline std::string d1ZeroWords(const InputSource& in) {
   return zeroValue(2, in) +
          ": the stiffness of spring 1, k1 = m1 g / d1, divides by it (d1 is "
          "the deflection of spring 1 under mass 1, in m, above 0)";
 }
 
-inline std::string d2Words(Fault code, const InputSource& in) {
-  if (code != Fault::divisionByZero) return constantsWords(code, in);
+inline std::string d2ZeroWords(const InputSource& in) {
   return zeroValue(3, in) +
          ": the stiffness of spring 2, k2 = (m1 + m2) g / d2, divides by it "
          "(d2 is the deflection of spring 2 under both masses, in m, above 0)";
 }
 
-inline std::string massSumWords(Fault code, const InputSource& in) {
-  if (code != Fault::divisionByZero) return constantsWords(code, in);
+inline std::string massSumZeroWords(const InputSource& in) {
   return "m1 + m2 is 0 in " + in.file +
          ": the frequency omega = sqrt((k1 + k2) / (m1 + m2)) divides "
          "by it (masses are above 0, in kg)";
 }
 
-inline std::string omegaWords(Fault code, const InputSource& in) {
-  if (code != Fault::invalidOperation) return constantsWords(code, in);
+inline std::string omegaRootWords(const InputSource& in) {
   return "(k1 + k2) / (m1 + m2) is negative, so omega = sqrt((k1 + k2) / (m1 + m2)) has no "
          "value: a negative mass or deflection in " +
          in.file + " (m1 m2 d1 d2 are above 0)";
 }
 
-inline std::string dampingWords(Fault code, const InputSource& in) {
-  if (code != Fault::divisionByZero) return constantsWords(code, in);
+inline std::string dampingZeroWords(const InputSource& in) {
   return "the damping coefficient c divides by (d1 + d2) omega, which is 0: d1 + d2 is 0, or "
          "omega is 0 (k1 + k2 = 0), with " +
          in.file + "'s m1 m2 d1 d2 (all are above 0)";
 }
 
-inline std::string m1Words(Fault code, const InputSource& in) {
-  if (code != Fault::divisionByZero) return constantsWords(code, in);
+inline std::string m1ZeroWords(const InputSource& in) {
   return zeroValue(0, in) +
          ", so k1 = m1 g / d1 is 0 and the period T1 = 6.28 sqrt(m1 / k1) "
          "divides by it; the acceleration of mass 1 divides by m1 too (masses "
          "are above 0, in kg)";
 }
 
-inline std::string t1Words(Fault code, const InputSource& in) {
-  if (code != Fault::invalidOperation) return constantsWords(code, in);
+inline std::string t1RootWords(const InputSource& in) {
   return "m1 / k1 = d1 / g is negative, so the period T1 = 6.28 sqrt(m1 / k1) has no value: "
          "d1 in " +
          in.file + " is negative (deflections are above 0, in m)";
 }
 
-inline std::string k2ZeroWords(Fault code, const InputSource& in) {
-  if (code != Fault::divisionByZero) return constantsWords(code, in);
+inline std::string k2ZeroWords(const InputSource& in) {
   return "k2 = (m1 + m2) g / d2 is 0 with " + in.file +
          "'s m1 m2 d2, and the period T2 = 6.28 sqrt(m2 / "
          "k2) divides by it (masses and deflections are above 0)";
 }
 
-inline std::string t2Words(Fault code, const InputSource& in) {
-  if (code != Fault::invalidOperation) return constantsWords(code, in);
+inline std::string t2RootWords(const InputSource& in) {
   return "m2 / k2 = m2 d2 / ((m1 + m2) g) is negative, so the period T2 = 6.28 sqrt(m2 / k2) "
          "has no value: a negative m2 or d2 in " +
          in.file + " (masses and deflections are above 0)";
 }
 
 // h = Tmax / n with n = 0: missing, written 0, or the low 16 bits of a larger number.
-inline std::string stepWords(Fault code, const InputSource& in) {
-  if (code != Fault::divisionByZero) return constantsWords(code, in);
+inline std::string nZeroWords(const InputSource& in) {
   std::string words = zeroValue(8, in);
   if (in.count == static_cast<std::int32_t>(kValueNames.size()) && in.nText != "0" &&
       in.nText != "+0" && in.nText != "-0") {

@@ -1,21 +1,24 @@
 #include "study/csvfile.h"
 
-#include <cstdint>
 #include <utility>
 
-#include "numtext/runstop.h"
+#include "numtext/place.h"
 #include "platform/console.h"
 
 namespace study {
 
 namespace {
+
 constexpr std::size_t kChunk = 64 * 1024;  // bytes passed on at a time
-}
+
+// Where a fault of a CSV file stops the run: the place its stop line names.
+// @stop study.csvWrite
+constexpr numtext::SourcePlace kCsvStop = numtext::SourcePlace::current();
+
+}  // namespace
 
 CsvFile::CsvFile(std::string_view program, std::string name)
-    : program_(program), name_(std::move(name)) {
-  const Fault fault = file_.begin(name_);
-  if (fault != Fault::none) stop(fault);
+    : file_(program, std::move(name), kCsvStop) {
   buffer_.reserve(kChunk + 256);
 }
 
@@ -34,23 +37,13 @@ void CsvFile::line(std::initializer_list<std::string_view> fields) {
 void CsvFile::line(std::string_view text) { line({text}); }
 
 void CsvFile::flush() {
-  const Fault fault = platform::osWrite(
-      file_.handle(), reinterpret_cast<const std::uint8_t*>(buffer_.data()), buffer_.size());
-  if (fault != Fault::none) stop(fault);
+  file_.write(buffer_);
   buffer_.clear();
 }
 
 void CsvFile::finish() {
   flush();
-  const Fault fault = file_.commit();
-  if (fault != Fault::none) stop(fault);
-}
-
-void CsvFile::stop(Fault fault) {
-  file_.abandon();
-  // @stop study.csvWrite
-  numtext::refuseRun(program_, "cannot write " + name_ + ": " + numtext::faultCauseText(fault),
-                     fault);
+  file_.finish();
 }
 
 }  // namespace study

@@ -1,21 +1,18 @@
 // A CSV file of a study program: lines ended by CR LF, like every file of the suite,
-// written whole (platform/wholefile.h: under its name only when complete, the temporary
-// removed at every stop) through the suite's file layer. Any fault stops the
-// run with the line "<program>: cannot write FILE: <cause> (<code>)" on standard error,
-// the stop line and the fault's exit code, and leaves no file under the name.
+// written whole through the study programs' output file (study/outputfile.h: under its name
+// only when complete, the temporary removed at every stop). Any fault stops the run with
+// the line "<program>: cannot write FILE: <cause> (<code>)" on standard error, the stop line
+// and the fault's exit code, and leaves no file under the name; a file not finished is
+// abandoned when the CsvFile goes.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-#include "platform/faultcode.h"
-#include "platform/osfile.h"
-#include "platform/wholefile.h"
+#include "study/outputfile.h"
 
 namespace study {
-
-using platform::Fault;
 
 class CsvFile {
  public:
@@ -30,12 +27,9 @@ class CsvFile {
   void finish();
 
  private:
-  [[noreturn]] void stop(Fault fault);
   void flush();
 
-  std::string program_;
-  std::string name_;
-  platform::WholeFile file_;
+  OutputFile file_;
   std::string buffer_;
 };
 

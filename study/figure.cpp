@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "numtext/place.h"
 #include "numtext/runstop.h"
 #include "platform/osfile.h"
-#include "platform/wholefile.h"
+#include "study/outputfile.h"
 
 namespace study {
 
@@ -217,44 +218,40 @@ void drawPanel(const Panel& panel, PLINT firstColour) {
   drawLegend(panel, firstColour);
 }
 
-// The stream the device writes to: every block goes to the temporary file through the
-// suite's file layer, and the first fault is kept (PLplot closes the stream itself and
-// does not look at the result).
+// The stream the device writes to: every block goes to the temporary file, and the first
+// fault is kept (PLplot closes the stream itself and does not look at the result; the run
+// stops once PLplot is done).
 struct Sink {
-  platform::FileHandle handle = platform::kNoHandle;
+  OutputFile* file = nullptr;
   Fault fault = Fault::none;
 };
 
 ssize_t sinkWrite(void* cookie, const char* data, std::size_t size) {
   auto* sink = static_cast<Sink*>(cookie);
-  if (sink->fault == Fault::none) {
-    sink->fault =
-        platform::osWrite(sink->handle, reinterpret_cast<const std::uint8_t*>(data), size);
-  }
+  if (sink->fault == Fault::none) sink->fault = sink->file->tryWrite({data, size});
   if (sink->fault != Fault::none) return -1;
   return static_cast<ssize_t>(size);
 }
 
 int sinkClose(void* /*cookie*/) { return 0; }
 
-// While a figure is drawn: the file and the names for a stop inside PLplot.
-struct Drawing {
-  std::string program;
-  std::string name;
-  platform::WholeFile* file = nullptr;
-};
-Drawing* current = nullptr;
+// While a figure is drawn: its file, for a stop inside PLplot.
+OutputFile* current = nullptr;
 
 // PLplot ends the process on an error of its own; this stops the run as the suite does.
 int stopInsidePlotting(const char* message) {
   if (current == nullptr) return 1;
-  current->file->abandon();
+  current->abandon();
   // @stop study.figureLibraryStop
-  numtext::refuseRun(current->program,
-                     "cannot write " + current->name +
+  numtext::refuseRun(current->program(),
+                     "cannot write " + current->name() +
                          ": the plotting library stops: " + std::string(message ? message : ""),
                      Fault::generalFailure);
 }
+
+// Where a fault of a figure's file stops the run: the place its stop line names.
+// @stop study.figureWrite
+constexpr numtext::SourcePlace kFigureStop = numtext::SourcePlace::current();
 
 const char* deviceOf(FigureFormat format) {
   switch (format) {
@@ -274,24 +271,15 @@ bool figuresBuilt() { return true; }
 
 void writeFigure(std::string_view program, const Figure& figure, FigureFormat format,
                  const std::string& name) {
-  platform::WholeFile file;
-  const auto stop = [&](Fault fault) {
-    file.abandon();
-    // @stop study.figureWrite
-    numtext::refuseRun(program, "cannot write " + name + ": " + numtext::faultCauseText(fault),
-                       fault);
-  };
-  const Fault fault = file.begin(name);
-  if (fault != Fault::none) stop(fault);
-  Sink sink{file.handle()};
+  OutputFile file(program, name, kFigureStop);
+  Sink sink{&file};
   cookie_io_functions_t functions{};
   functions.write = sinkWrite;
   functions.close = sinkClose;
   std::FILE* stream = ::fopencookie(&sink, "wb", functions);
-  if (stream == nullptr) stop(platform::faultForErrno(errno));
+  if (stream == nullptr) file.stop(platform::faultForErrno(errno));
 
-  Drawing drawing{std::string(program), name, &file};
-  current = &drawing;
+  current = &file;
   plsexit(stopInsidePlotting);
   PLINT previous = 0;
   plgstrm(&previous);
@@ -322,9 +310,8 @@ void writeFigure(std::string_view program, const Figure& figure, FigureFormat fo
   current = nullptr;
 
   // The device has closed the stream, so every byte has been passed on or has failed.
-  if (sink.fault != Fault::none) stop(sink.fault);
-  const Fault committed = file.commit();
-  if (committed != Fault::none) stop(committed);
+  if (sink.fault != Fault::none) file.stop(sink.fault);
+  file.finish();
 }
 
 }  // namespace study

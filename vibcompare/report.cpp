@@ -15,6 +15,7 @@ namespace {
 
 using numtext::Real6;
 using study::numberText;
+using study::padded;
 
 constexpr std::array<const char*, 4> kColumns = {"y1", "y2", "V1", "V2"};
 
@@ -26,11 +27,6 @@ std::string printed(const char* format, double x) {
 
 std::string scientific(double x) { return printed("%.4e", x); }
 
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
 void addLine(std::string& out, const std::string& line) { out += line + "\r\n"; }
 
 // The width of the run column: the longest run name, and two blanks.
@@ -38,6 +34,17 @@ std::size_t runWidth(const Settings& settings) {
   std::size_t width = 3;
   for (const RunSpec& asked : settings.runs) width = std::max(width, asked.text.size());
   return width + 2;
+}
+
+// The first two columns of a table of runs: the run and its n.
+std::string runColumns(const std::string& run, const std::string& n, std::size_t width) {
+  return padded(run, width) + padded(n, 7);
+}
+
+// The line without the blanks at its end.
+std::string trimmed(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
 }
 
 std::string value(Real6 x, std::string_view unit) {
@@ -114,10 +121,10 @@ void largestSection(std::string& out, const Settings& settings, const Comparison
   addLine(out,
           "largest |error| over rows 1 to n+1 (y1, y2 in m; V1, V2 in m/s), and in % of the "
           "exact motion's largest |value|:");
-  addLine(out, padded("run", width) + padded("n", 7) + padded("y1", 23) + padded("y2", 23) +
+  addLine(out, runColumns("run", "n", width) + padded("y1", 23) + padded("y2", 23) +
                    padded("V1", 23) + "V2");
   for (const RunSummary& run : c.runs) {
-    std::string line = padded(run.asked->text, width) + padded(std::to_string(run.n), 7);
+    std::string line = runColumns(run.asked->text, std::to_string(run.n), width);
     if (run.blowup) {
       addLine(out, line + blowupText(run));
       continue;
@@ -134,18 +141,16 @@ void rmsSection(std::string& out, const Settings& settings, const Comparison& c)
   const std::size_t width = runWidth(settings);
   addLine(out, "");
   addLine(out, "rms |error| over rows 1 to n+1 and the final |error| (row n+1):");
-  std::string head = padded("run", width) + padded("n", 7);
+  std::string head = runColumns("run", "n", width);
   for (const char* q : kColumns) head += padded(std::string("rms ") + q, 12);
   for (const char* q : kColumns) head += padded(std::string("final ") + q, 12);
-  while (head.back() == ' ') head.pop_back();
-  addLine(out, head);
+  addLine(out, trimmed(head));
   for (const RunSummary& run : c.runs) {
     if (run.blowup) continue;
-    std::string line = padded(run.asked->text, width) + padded(std::to_string(run.n), 7);
+    std::string line = runColumns(run.asked->text, std::to_string(run.n), width);
     for (double x : run.errors.rms) line += padded(scientific(x), 12);
     for (double x : run.errors.final) line += padded(scientific(x), 12);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    addLine(out, line);
+    addLine(out, trimmed(line));
   }
 }
 
@@ -155,9 +160,9 @@ void costSection(std::string& out, const Settings& settings, const Comparison& c
   addLine(out,
           "cost: evaluations of the model's right-hand side (n times the rule's stages) "
           "and the time of the steps:");
-  addLine(out, padded("run", width) + padded("n", 7) + padded("evaluations", 13) + "time (ms)");
+  addLine(out, runColumns("run", "n", width) + padded("evaluations", 13) + "time (ms)");
   for (const RunSummary& run : c.runs) {
-    addLine(out, padded(run.asked->text, width) + padded(std::to_string(run.n), 7) +
+    addLine(out, runColumns(run.asked->text, std::to_string(run.n), width) +
                      padded(std::to_string(run.evaluations), 13) +
                      printed("%.3f", run.seconds * 1000));
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "numtext/decimal.h"
+#include "numtext/plainwords.h"
 #include "numtext/runstop.h"
 #include "numtext/tokens.h"
 #include "tests/support/program_run.h"
@@ -157,6 +158,36 @@ TEST_F(TextFileTest, CtrlZEndsTheText) {
   skipLine(file);
   EXPECT_EQ(readInteger(file), 0);
   EXPECT_EQ(exitCode(pendingIoFault), 0);
+}
+
+// The values of a file of one value a line, as a warning counts them: each line with a
+// token once, whatever its line end; blank lines and blanks not; nothing after a Ctrl-Z; a
+// block boundary inside a line or a CR LF.
+TEST_F(TextFileTest, TokenLineCountTakesTheLinesAsTheReadingDoes) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int lines;
+  };
+  const Case cases[] = {
+      {"empty", "", 0},
+      {"CR LF, LF and CR ends", "1\r\n2\n3\r4", 4},
+      {"two tokens on a line", "1 2\r\n3\t4\r\n", 2},
+      {"blank lines and blanks", "\r\n  \t\r\n5\r\n\r\n", 1},
+      {"a Ctrl-Z ends it", "1\r\n2\x1a\r\n3\r\n", 2},
+      {"a Ctrl-Z at the start",
+       "\x1a"
+       "1\r\n",
+       0},
+      {"a line across a 4 KiB block", std::string(4095, ' ') + "12\r\n3", 2},
+      {"a CR LF across a 4 KiB block", std::string(4094, ' ') + "1\r\n2", 2},
+  };
+  for (const Case& c : cases) {
+    dir.write("count.txt", c.bytes);
+    EXPECT_EQ(tokenLineCount((dir / "count.txt").string()), c.lines) << c.what;
+  }
+  EXPECT_EQ(tokenLineCount((dir / "absent.txt").string()), std::nullopt);
+  EXPECT_EQ(tokenLineCount(dir.path().string()), std::nullopt) << "a folder";
 }
 
 TEST_F(TextFileTest, SkipLineEndsAtCrLfCrOrLf) {

@@ -1,6 +1,9 @@
 """Faults raise vibsuite.Fault with the code, place and words the programs stop with; bad
 arguments raise ValueError or TypeError; the interpreter survives them all."""
+import pathlib
 import re
+import resource
+import signal
 
 import pytest
 
@@ -77,6 +80,63 @@ def test_fit_fault(tmp_path):
     assert raised.value.code == code == 200
     assert statement_of(raised.value.line) == statement_of(out.rstrip("\r\n").split("\r\n")[-1])
     assert "fitview: danV1.txt: " + raised.value.words == errors.strip()
+
+
+def place_of(marker):
+    """The place "PPPP:SSSS" that a stop at the statement of `marker` names in the module:
+    vibsuite's number and the statement's, from the table of stop places."""
+    table = pathlib.Path(__file__).resolve().parents[2] / "numtext" / "stopplaces.txt"
+    numbers = {}
+    for line in table.read_text().splitlines():
+        words = line.split("#", 1)[0].split()
+        if len(words) == 3 and words[0] == "program":
+            numbers[words[2]] = words[1]
+        elif len(words) == 2:
+            numbers[words[1]] = words[0]
+    return numbers["vibsuite"] + ":" + numbers[marker]
+
+
+def with_tmpdir_a_file(tmp_path, monkeypatch):
+    (tmp_path / "file").write_bytes(b"")
+    monkeypatch.setenv("TMPDIR", str(tmp_path / "file"))
+    return vibsuite.model("1 1 0.098 0.196 0 0 0 0 10")
+
+
+def with_files_of_one_byte(tmp_path, monkeypatch):
+    """dan's text cannot be written whole: no dan.txt and no folder is left behind."""
+    (tmp_path / "tmp").mkdir()
+    monkeypatch.setenv("TMPDIR", str(tmp_path / "tmp"))
+    limits = resource.getrlimit(resource.RLIMIT_FSIZE)
+    ignored = signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (1, limits[1]))
+    try:
+        return vibsuite.model("1 1 0.098 0.196 0 0 0 0 10")
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, limits)
+        signal.signal(signal.SIGXFSZ, ignored)
+        assert list((tmp_path / "tmp").iterdir()) == []
+
+
+@pytest.mark.parametrize("call, marker, code, words", [
+    (lambda tmp_path, monkeypatch: vibsuite.compare("1 1 0.098 0.196 0 0 0 0 0"),
+     "vibsuite.stepCount", 106, "n is '0' in dan.txt"),
+    (with_tmpdir_a_file, "vibsuite.danFolder", 162,
+     "cannot make a folder for dan's text in the temporary folder"),
+    (with_files_of_one_byte, "vibsuite.danWrite", 162, "cannot write dan's text to "),
+    # The simulations' reader, shared: its statement, with the module's number.
+    (lambda tmp_path, monkeypatch: vibsuite.run(tmp_path / "none.txt"), "sim.danFileOpen", 2,
+     "none.txt: file not found (2)"),
+])
+def test_a_stop_names_the_module_and_its_statement(tmp_path, monkeypatch, call, marker, code,
+                                                   words):
+    with pytest.raises(vibsuite.Fault) as raised:
+        call(tmp_path, monkeypatch)
+    assert raised.value.code == code
+    assert raised.value.location == place_of(marker)
+    assert words in raised.value.words
+    # And the next call runs.
+    monkeypatch.undo()
+    assert len(vibsuite.run("1 1 0.098 0.196 0 0 0 0 10").t) == 11
 
 
 @pytest.mark.parametrize("call, error, words", [

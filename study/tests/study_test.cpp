@@ -1,6 +1,7 @@
 // The study pieces: the number text reads back as its double, CSV files hold CR LF lines
-// and appear only whole, a fault names the file and leaves nothing behind, and figures
-// are real PNG, SVG and PDF files.
+// and appear only whole, a fault names the file and leaves nothing behind (also a file
+// not finished), each kind of file stops at its own place, and figures are real PNG, SVG
+// and PDF files.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -11,16 +12,19 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "numtext/real6.h"
+#include "numtext/runstop.h"
 #include "numtext/tokens.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
 #include "study/numbertext.h"
 #include "tests/support/program_run.h"
+#include "tests/support/stop_places.h"
 
 namespace {
 
@@ -172,6 +176,68 @@ TEST(CsvFile, AFaultOfTheCompletionStopsTheRun) {
   EXPECT_EQ(leftovers(dir), std::vector<std::string>{"out.csv"});
   EXPECT_TRUE(fs::is_directory(dir / "out.csv") && fs::is_empty(dir / "out.csv"));
 }
+
+// A file that is not finished (the writer left by an exception, or simply not finished)
+// is abandoned when its writer goes: no descriptor stays open and nothing is left.
+TEST(CsvFile, NotFinishedLeavesNothingOpenAndNothingBehind) {
+  ScratchDir dir;
+  dir.write("out.csv", "old\r\n");
+  const auto result = runInChild(dir.path(), [&] {
+    const auto openFiles = [] {
+      return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto before = openFiles();
+    {
+      study::CsvFile csv("prog", "out.csv");
+      csv.line("new");
+    }
+    if (openFiles() != before) std::_Exit(4);
+  });
+  EXPECT_EQ(result.exitCode, 99) << "4: a descriptor was left open";
+  EXPECT_EQ(dir.read("out.csv"), "old\r\n");
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{"out.csv"});
+}
+
+// Each kind of file stops at its own marked place, although both share one writer.
+struct PlaceCase {
+  const char* name;
+  void (*write)();   // writes none/f, in a folder that is not there
+  const char* line;  // the stop line, places by marker
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
+
+class StopPlaces : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(StopPlaces, NameTheKindOfFile) {
+  const PlaceCase& c = GetParam();
+  if (std::string(c.name) != "csv" && !study::figuresBuilt())
+    GTEST_SKIP() << "this build draws no figures";
+  ScratchDir dir;
+  const auto result = runInChild(dir.path(), [&] {
+    numtext::setProgramName("vibcompare");  // as the program's start names it
+    c.write();
+  });
+  EXPECT_EQ(result.exitCode, 3) << result.errors;
+  EXPECT_EQ(result.output, testsupport::withStopPlaces("vibcompare", c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopPlaces,
+                         testing::Values(PlaceCase{"csv",
+                                                   [] {
+                                                     study::CsvFile csv("vibcompare", "none/f");
+                                                     csv.finish();
+                                                   },
+                                                   "Runtime error 003 at {study.csvWrite}.\r\n"},
+                                         PlaceCase{
+                                             "figure",
+                                             [] {
+                                               study::writeFigure("vibcompare", study::Figure{},
+                                                                  study::FigureFormat::svg,
+                                                                  "none/f");
+                                             },
+                                             "Runtime error 003 at {study.figureWrite}.\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FaultCase {
   const char* name;
