@@ -1,25 +1,26 @@
 #!/usr/bin/env bash
 # Builds the Debian packages build/vibsuite_<version>_<arch>.deb and, beside it,
-# build/python3-vibsuite_<version>_<arch>.deb (the module vibsuite): an optimised build
-# without tests in build/package, with Debian's compiler and hardening flags, packed by
-# CPack's DEB generator (dependencies by dpkg-shlibdeps), then checked by lintian.
+# build/python3-vibsuite_<version>_<arch>.deb (the module vibsuite) from the default build
+# (build/default: Debian's compiler and hardening flags and strip, so that the packaged
+# programs are the tested ones), packed by CPack's DEB generator (dependencies by
+# dpkg-shlibdeps), then checked by lintian.
 #   scripts/package.sh            build the package and show lintian's findings
 #   scripts/package.sh --no-lint  build it only (the package test runs lintian itself)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/package
+build=build/default
 umask 022
 
-# Debian's flags (hardening, fortified functions) on top of the project's own.
-eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-export CXXFLAGS="$CXXFLAGS $CPPFLAGS" CFLAGS="$CFLAGS $CPPFLAGS"
+# The default build, configured and built if it is not yet (a no-op when it is up to date).
+cmake --preset default >/dev/null
+if ! grep -qx 'VIB_DEBIAN_BUILD:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "package.sh: $build was configured without Debian's flags (VIB_DEBIAN_BUILD);" \
+    "remove $build/CMakeCache.txt and run again" >&2
+  exit 1
+fi
+cmake --build --preset default
 
-# The script font is the one of the package hershey-fonts-data, where Debian puts it.
 rm -f build/vibsuite_*.deb build/python3-vibsuite_*.deb
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIB_BUILD_TESTS=OFF \
-  -DVIB_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr -DGRKIT_FONT_DIR=/usr/share/hershey-fonts \
-  -DCMAKE_STRIP="$(pwd)/packaging/strip.sh"
-cmake --build "$build"
 rm -rf "$build/cpack"
 (cd "$build" && fakeroot cpack -G DEB)
 

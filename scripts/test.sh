@@ -20,8 +20,8 @@ cmake --preset default
 cmake --build --preset default
 ctest --preset default
 
-stage "Debian package: build, install into a scratch root, run"
-scripts/package.sh --no-lint
+stage "Debian package: pack the tested build, install into a scratch root, run"
+scripts/package.sh --no-lint  # packs build/default, the build just tested
 tests/package/package_test.sh build/vibsuite_*.deb build/default
 tests/package/python_package_test.sh build/python3-vibsuite_*.deb build/default
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
+#include "tests/support/pattern.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -36,8 +36,8 @@ const std::string kWorkedReport = kTitle +
 
 // The fault message with its location replaced by LOC.
 std::string withoutLocation(const std::string& output) {
-  static const std::regex location(" at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-  return std::regex_replace(output, location, " at LOC.\r\n");
+  static const testsupport::Pattern location(" at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  return location.replaceAll(output, " at LOC.\r\n");
 }
 
 std::string faultLine(const char* code) {
@@ -90,13 +90,14 @@ TEST_P(FitRun, DialogueReportAndExitCode) {
       break;
     case ReportIs::matching:
       ASSERT_TRUE(report.has_value());
-      EXPECT_TRUE(std::regex_match(*report, std::regex(c.report))) << *report;
+      EXPECT_TRUE(testsupport::Pattern(c.report).matchesWhole(*report)) << *report;
       break;
     case ReportIs::endingIn:
       ASSERT_TRUE(report.has_value());
       const std::size_t lastLine = report->rfind("\r\n");
       ASSERT_NE(lastLine, std::string::npos);
-      EXPECT_TRUE(std::regex_match(report->substr(lastLine + 2), std::regex(c.report))) << *report;
+      EXPECT_TRUE(testsupport::Pattern(c.report).matchesWhole(report->substr(lastLine + 2)))
+          << *report;
       break;
   }
 }
@@ -340,8 +341,8 @@ TEST_P(FitBuild, HelpAndVersion) {
   options.arguments = {"--version"};
   const auto version = runProgram(programPath(b.program), dir.path(), options);
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_TRUE(std::regex_match(
-      version.output, std::regex(std::string(b.program) + " [0-9]+\\.[0-9]+\\.[0-9]+\r\n")))
+  EXPECT_TRUE(testsupport::Pattern(std::string(b.program) + " [0-9]+\\.[0-9]+\\.[0-9]+\r\n")
+                  .matchesWhole(version.output))
       << version.output;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

@@ -6,15 +6,16 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/support/crlf_lines.h"
+#include "tests/support/pattern.h"
 #include "tests/support/program_run.h"
 
 namespace {
 
+using testsupport::Pattern;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::ScratchDir;
@@ -88,10 +89,9 @@ TEST_P(PolynomialLineTest, IsTheFitProgramsLine) {
 
   int count = c.count;
   if (count == 0) {
-    const std::regex pointsLine("^danV1.txt: ([0-9]+) points?,.*");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(shown[0], match, pointsLine)) << shown[0];
-    count = std::stoi(match[1]);
+    const auto match = Pattern("^danV1.txt: ([0-9]+) points?,.*").wholeMatch(shown[0]);
+    ASSERT_TRUE(match) << shown[0];
+    count = std::stoi((*match)[1]);
   }
   const std::string report = lsqfitReport(dir, count, c.degree);
   EXPECT_EQ(shown.back(), report.substr(report.rfind("\r\n") + 2));
@@ -163,15 +163,13 @@ TEST(Fitview, WritesTheFilesAskedFor) {
   const std::vector<std::string> coefficients = lines(dir.read("c.csv").value_or(""));
   ASSERT_EQ(coefficients.size(), 5u);  // the header, the powers 0 to 3
   EXPECT_EQ(coefficients[0], "power,suite,reference,std_error,ci_low,ci_high");
-  EXPECT_TRUE(std::regex_match(coefficients[4], std::regex("3(,[-0-9.e]+){5}"))) << coefficients[4];
+  EXPECT_TRUE(Pattern("3(,[-0-9.e]+){5}").matchesWhole(coefficients[4])) << coefficients[4];
   const std::vector<std::string> summary = lines(dir.read("s.csv").value_or(""));
   ASSERT_EQ(summary.size(), 3u);  // the header, the suite's fit, the reference fit
   EXPECT_EQ(summary[0],
             "fit,rms,max_abs,r2,adj_r2,sd,aic,bic,durbin_watson,cond_x,cond_normal,digits_kept");
-  EXPECT_TRUE(std::regex_match(summary[1], std::regex("suite(,[-0-9.e+]+){10},[0-9]+")))
-      << summary[1];
-  EXPECT_TRUE(std::regex_match(summary[2], std::regex("reference(,[-0-9.e+]+){10},[0-9]+")))
-      << summary[2];
+  EXPECT_TRUE(Pattern("suite(,[-0-9.e+]+){10},[0-9]+").matchesWhole(summary[1])) << summary[1];
+  EXPECT_TRUE(Pattern("reference(,[-0-9.e+]+){10},[0-9]+").matchesWhole(summary[2])) << summary[2];
   const std::vector<std::string> points = lines(dir.read("p.csv").value_or(""));
   ASSERT_EQ(points.size(), 22u);
   EXPECT_EQ(points[0], "t,value,suite_fit,reference_fit,suite_residual,reference_residual");
@@ -228,8 +226,8 @@ TEST_P(RefusalTest, StopsBeforeAnythingIsWritten) {
   EXPECT_EQ(run.errors, "fitview: " + c.error + "\n");
   char code[4];
   std::snprintf(code, sizeof code, "%03d", c.exitCode);
-  EXPECT_TRUE(std::regex_match(run.output, std::regex(std::string("Runtime error ") + code +
-                                                      " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+  EXPECT_TRUE(Pattern(std::string("Runtime error ") + code + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")
+                  .matchesWhole(run.output))
       << run.output;
   for (const char* file : {"p.csv", "c.csv", "f.png"}) EXPECT_FALSE(dir.exists(file)) << file;
 }
@@ -320,8 +318,7 @@ TEST(Fitview, WritesTheReferenceWhenTheSuitesFitStops) {
             "are singular\n");
   const std::vector<std::string> shown = lines(run.output);
   ASSERT_GE(shown.size(), 2u);
-  EXPECT_TRUE(
-      std::regex_match(shown.back(), std::regex("Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
+  EXPECT_TRUE(Pattern("Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.").matchesWhole(shown.back()))
       << run.output;
   EXPECT_EQ(shown[shown.size() - 2],
             "the suite's fit in 6-byte reals of degree 1 stopped, as the fit programs would: a "

@@ -8,10 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "sim/tests/sim_reference.h"
+#include "tests/support/pattern.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -332,7 +332,7 @@ const FaultCase kFaultCases[] = {
 
 class FaultTest : public testing::TestWithParam<std::tuple<FaultCase, Build>> {};
 
-const std::regex kFaultLine("Runtime error ([0-9]{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+const testsupport::Pattern kFaultLine("Runtime error ([0-9]{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
 
 TEST_P(FaultTest, StopsWithTheCodeAndLeavesTheResultFile) {
   const auto& [fault, build] = GetParam();
@@ -374,9 +374,9 @@ TEST_P(FaultTest, StopsWithTheCodeAndLeavesTheResultFile) {
   if (result.exitCode == 125) GTEST_SKIP() << "cannot drop root rights here";
 
   EXPECT_EQ(result.exitCode, fault.code);
-  std::smatch line;
-  ASSERT_TRUE(std::regex_match(result.output, line, kFaultLine)) << result.output;
-  EXPECT_EQ(std::stoi(line[1]), fault.code);
+  const auto line = kFaultLine.wholeMatch(result.output);
+  ASSERT_TRUE(line) << result.output;
+  EXPECT_EQ(std::stoi((*line)[1]), fault.code);
   if (fault.setup == Setup::readOnlyFolder) {
     // Code 5 is also what an unreadable dan.txt gives, at the statement before.
     ScratchDir empty;
@@ -432,8 +432,7 @@ TEST_P(LateOverflowTest, KeepsTheRowsBeforeTheFault) {
   dir.write("dan.txt", input.danFile());
   const RunResult result = run(build, dir);
   EXPECT_EQ(result.exitCode, 205);
-  std::smatch line;
-  EXPECT_TRUE(std::regex_match(result.output, line, kFaultLine)) << result.output;
+  EXPECT_TRUE(kFaultLine.matchesWhole(result.output)) << result.output;
 
   const std::string bytes = dir.read(build.resultFile).value_or("");
   const std::optional<std::vector<std::string>> lines = simref::crlfLines(bytes);

@@ -18,11 +18,11 @@
 #include <iterator>
 #include <limits>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/pattern.h"
 #include "tests/support/program_run.h"
 #include "tests/support/stop_places.h"
 
@@ -332,7 +332,8 @@ std::string normalOutput(const Program& program) {
   return dir.read(program.output).value_or("");
 }
 
-const std::regex kMessageLine("Runtime error ([0-9]{3}) at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n");
+const testsupport::Pattern kMessageLine(
+    "Runtime error ([0-9]{3}) at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n");
 
 class FileFaultTest : public testing::TestWithParam<FaultCase> {};
 
@@ -433,12 +434,12 @@ TEST_P(FileFaultTest, StopsAtTheCheckWithTheCodeAndKeepsWhatWasWritten) {
     EXPECT_EQ(start, 0u) << "nothing but the message line";
   }
   EXPECT_TRUE(start == 0 || result.output[start - 1] == '\n') << "the message is a line";
-  std::smatch message;
   const std::string lastLine = result.output.substr(start);
-  ASSERT_TRUE(std::regex_match(lastLine, message, kMessageLine)) << lastLine;
-  EXPECT_EQ(std::stoi(message[1]), c.kind.code);
+  const auto message = kMessageLine.wholeMatch(lastLine);
+  ASSERT_TRUE(message) << lastLine;
+  EXPECT_EQ(std::stoi((*message)[1]), c.kind.code);
   if (stopsAt) {
-    EXPECT_EQ(message[2], testsupport::stopPlace(program.name, *stopsAt))
+    EXPECT_EQ((*message)[2], testsupport::stopPlace(program.name, *stopsAt))
         << "stops at the check " << *stopsAt;
   }
 
@@ -490,9 +491,9 @@ TEST(FullDiskLate, StopsAtTheRowThatMetItWithTheBlocksTheDiskTook) {
   ::umount(disk.c_str());
 
   EXPECT_EQ(result.exitCode, 101) << result.output;
-  std::smatch message;
-  ASSERT_TRUE(std::regex_match(result.output, message, kMessageLine)) << result.output;
-  EXPECT_EQ(message[2], testsupport::stopPlace(program.name, program.secondBlockAt));
+  const auto message = kMessageLine.wholeMatch(result.output);
+  ASSERT_TRUE(message) << result.output;
+  EXPECT_EQ((*message)[2], testsupport::stopPlace(program.name, program.secondBlockAt));
   ASSERT_TRUE(kept.has_value());
   EXPECT_GT(kept->size(), 64u * 1024) << "the disk filled after the first reservation";
   EXPECT_EQ(kept->size() % 128, 0u);

@@ -6,16 +6,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
 #include "platform/grkit.h"
 #include "tests/plot/picture_check.h"
+#include "tests/support/pattern.h"
 #include "tests/support/program_run.h"
 
 namespace {
 
+using testsupport::Pattern;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::ScratchDir;
@@ -58,11 +59,10 @@ TEST_P(PathTest, FromARunToItsPictureAndFits) {
 
   const RunResult extracted = run("vibextract", dir, {c.resultFile});
   ASSERT_EQ(extracted.exitCode, 0) << extracted.errors;
-  std::smatch found;
-  ASSERT_TRUE(std::regex_search(extracted.output, found,
-                                std::regex("count to answer in the fits' dialogue: (\\d+)\r\n")))
-      << extracted.output;
-  const std::string count = found[1];
+  const auto found =
+      Pattern("count to answer in the fits' dialogue: (\\d+)\r\n").firstMatch(extracted.output);
+  ASSERT_TRUE(found) << extracted.output;
+  const std::string count = (*found)[1];
   EXPECT_EQ(count, std::to_string(c.count));
 
   const RunResult drawn = run("curveplot", dir, {"--png", "plot.png"});
@@ -85,7 +85,7 @@ TEST_P(PathTest, FromARunToItsPictureAndFits) {
     EXPECT_EQ(fitted.exitCode, 0) << report << fitted.output;
     const std::string text = dir.read(report).value_or("");
     EXPECT_NE(text.find("Ishodnaya matrica (D/F)\r\n " + first + " "), std::string::npos) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("\r\nPoluchenyi polinom\r\n V=[^\r\n]*t\\^3$")))
+    EXPECT_TRUE(Pattern("\r\nPoluchenyi polinom\r\n V=[^\r\n]*t\\^3$").foundIn(text))
         << report << ": " << text;
   }
 }

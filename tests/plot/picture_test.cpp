@@ -14,12 +14,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/plot/picture_check.h"
+#include "tests/support/pattern.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -168,8 +168,8 @@ TEST_P(PictureFaultTest, StopsWithItsCodeAndLeavesNoPicture) {
     errors.replace(at, folder.size(), "{folder}");
   }
   EXPECT_EQ(errors, c.errors);
-  EXPECT_TRUE(std::regex_match(
-      run.output, std::regex("Runtime error \\d{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+  EXPECT_TRUE(testsupport::Pattern("Runtime error \\d{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")
+                  .matchesWhole(run.output))
       << run.output;
   EXPECT_EQ(filesIn(dir), before);  // no picture, no temporary file
 }

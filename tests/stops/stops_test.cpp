@@ -7,12 +7,12 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/pattern.h"
 #include "tests/support/program_run.h"
 #include "tests/support/stop_places.h"
 
@@ -1478,7 +1478,7 @@ TEST(StopWords, NoStopOfExtremeInputsFallsBackToTheBareCause) {
   const char* const kValues[] = {"0",     "1",     "-1",   "0.098", "1e38", "-1e38", "1e20",
                                  "1e-20", "1e-38", "3e37", "1.5",   "2e19", "-0.05", "7"};
   const char* const kCounts[] = {"0", "1", "3", "100", "-2", "40000", "1,5", "x"};
-  const std::regex bareCause("[a-z0-9]+: [a-z /-]+ \\([0-9]+\\)\n");
+  const testsupport::Pattern bareCause("[a-z0-9]+: [a-z /-]+ \\([0-9]+\\)\n");
   std::mt19937 random(20);
   auto pick = [&random](const auto& table) {
     return std::string(table[random() % std::size(table)]);
@@ -1506,7 +1506,7 @@ TEST(StopWords, NoStopOfExtremeInputsFallsBackToTheBareCause) {
     ASSERT_FALSE(result.errors.empty());
     const std::string last =
         result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1);
-    EXPECT_FALSE(std::regex_match(last, bareCause)) << result.errors;
+    EXPECT_FALSE(bareCause.matchesWhole(last)) << result.errors;
   }
 }
 

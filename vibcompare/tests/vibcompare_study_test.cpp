@@ -8,16 +8,17 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/support/crlf_lines.h"
+#include "tests/support/pattern.h"
 #include "tests/support/program_run.h"
 
 namespace {
 
 using testsupport::crlfLines;
+using testsupport::Pattern;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::ScratchDir;
@@ -141,8 +142,8 @@ TEST(Orders, TheReportNamesTheSwitch) {
   dir.write("dan.txt", "1 10 0.098 0.5 0 0 0 0 200\r\n");
   const RunResult result = vibcompare(dir, {"--run", "rk4:1"});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
-  EXPECT_TRUE(std::regex_search(
-      result.output, std::regex("where it is m1 g sin\\(omega Tmax / 2\\) = -0\\.99[0-9]* m1 g")))
+  EXPECT_TRUE(Pattern("where it is m1 g sin\\(omega Tmax / 2\\) = -0\\.99[0-9]* m1 g")
+                  .foundIn(result.output))
       << result.output;
   EXPECT_NE(result.output.find("--pulse steps puts every step on one side"), std::string::npos);
 }
@@ -186,11 +187,11 @@ TEST(Blowups, AreMarkedAndTheOthersGoOn) {
       // from is not handed on), and the report names the step and its time.
       EXPECT_EQ(kept, static_cast<std::size_t>(std::stoi(row[step]) - (c.overflows ? 1 : 0)))
           << row[0];
-      const std::regex line("  " + std::regex_replace(row[0], std::regex("\\."), "\\.") +
-                            " n=100: unstable from step " + row[step] +
-                            " \\(t = [0-9.]+ s\\); stable (from n = "
-                            "[0-9]+|at no n up to 32767)");
-      EXPECT_TRUE(std::regex_search(result.output, line)) << row[0] << "\n" << result.output;
+      const Pattern line("  " + Pattern("\\.").replaceAll(row[0], "\\.") +
+                         " n=100: unstable from step " + row[step] +
+                         " \\(t = [0-9.]+ s\\); stable (from n = "
+                         "[0-9]+|at no n up to 32767)");
+      EXPECT_TRUE(line.foundIn(result.output)) << row[0] << "\n" << result.output;
     }
   }
 }
@@ -203,11 +204,9 @@ TEST(Blowups, TheStabilityLimitHolds) {
   for (const char* run : {"rk4:1", "heun:2"}) {
     const RunResult first = vibcompare(dir, {"--run", run});
     ASSERT_EQ(first.exitCode, 0) << first.errors;
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(first.output, found, std::regex("stable from n = ([0-9]+)")))
-        << run << "\n"
-        << first.output;
-    const int n = std::stoi(found[1]);
+    const auto found = Pattern("stable from n = ([0-9]+)").firstMatch(first.output);
+    ASSERT_TRUE(found) << run << "\n" << first.output;
+    const int n = std::stoi((*found)[1]);
     const RunResult at =
         vibcompare(dir, {"--run", run, "--steps", std::to_string(n) + "," + std::to_string(2 * n),
                          "--errors", "e.csv"});
@@ -259,10 +258,10 @@ TEST(Target, IsTheSmallestCountThatMeetsIt) {
       vibcompare(dir, {"--run", "heun:2", "--run", "euler:1", "--target", "1.5"});
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   for (const char* run : {"heun:2", "euler:1"}) {
-    std::smatch found;
-    const std::string pattern = std::string("\r\n") + run + " +n = ([0-9]+)\r\n";
-    ASSERT_TRUE(std::regex_search(result.output, found, std::regex(pattern))) << result.output;
-    const int n = std::stoi(found[1]);
+    const auto found =
+        Pattern(std::string("\r\n") + run + " +n = ([0-9]+)\r\n").firstMatch(result.output);
+    ASSERT_TRUE(found) << result.output;
+    const int n = std::stoi((*found)[1]);
     ASSERT_GT(n, 1);
     ScratchDir at;
     at.write("dan.txt", std::to_string(1) + " 1 0.098 0.196 0 0 0 0 " + std::to_string(n) + "\r\n");
@@ -299,8 +298,8 @@ TEST(Memory, RunningOutIsFault203) {
       testsupport::runProgram(testsupport::programPath("vibcompare"), dir.path(), options);
   EXPECT_EQ(result.exitCode, 203) << result.errors;
   EXPECT_EQ(result.errors.rfind("vibcompare: out of memory while ", 0), 0u) << result.errors;
-  EXPECT_TRUE(std::regex_match(result.output,
-                               std::regex("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+  EXPECT_TRUE(
+      Pattern("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n").matchesWhole(result.output))
       << result.output;
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

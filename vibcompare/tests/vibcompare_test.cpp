@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "numtext/decimal.h"
 #include "numtext/real6.h"
 #include "tests/support/crlf_lines.h"
+#include "tests/support/pattern.h"
 #include "tests/support/program_run.h"
 #include "tests/support/stop_places.h"
 
@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using numtext::Real6;
 using testsupport::crlfLines;
+using testsupport::Pattern;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::ScratchDir;
@@ -222,10 +223,9 @@ TEST(ErrorTable, FollowsFromTheCsv) {
       const double order = std::log2(errorOfY1[{run, n}] / errorOfY1[{run, 2 * n}]);
       char value[32];
       std::snprintf(value, sizeof value, "%.3f", order);
-      const std::regex line(run + " +" + expected + " +" + value + " ");
-      EXPECT_TRUE(std::regex_search(result.output, line))
-          << run << " " << n << ": " << value << "\n"
-          << result.output;
+      const Pattern line(run + " +" + expected + " +" + value + " ");
+      EXPECT_TRUE(line.foundIn(result.output)) << run << " " << n << ": " << value << "\n"
+                                               << result.output;
     }
   }
   // Heun's order is about 2, Euler's about 1.
@@ -451,8 +451,8 @@ TEST_P(Refusals, NameTheCauseAndWriteNothing) {
   const RunResult result = vibcompare(dir, c.arguments);
   EXPECT_EQ(result.exitCode, c.exitCode);
   EXPECT_EQ(result.errors, c.errors);
-  EXPECT_TRUE(std::regex_match(
-      result.output, std::regex("Runtime error [0-9]{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+  EXPECT_TRUE(Pattern("Runtime error [0-9]{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")
+                  .matchesWhole(result.output))
       << result.output;
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir.path())) {

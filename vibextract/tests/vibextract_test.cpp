@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "sim/tests/sim_reference.h"
+#include "tests/support/pattern.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -43,15 +43,12 @@ using Row = std::array<std::string, 5>;  // t y1 y2 V1 V2 as the table shows the
 // number with 3 decimals.
 std::vector<Row> tableRows(const std::string& result) {
   const std::vector<std::string> lines = simref::crlfLines(result).value();
-  const std::regex field("-?[0-9]+\\.[0-9]{3}");
+  const testsupport::Pattern field("-?[0-9]+\\.[0-9]{3}");
   std::vector<Row> rows;
   for (std::size_t i = 1; i < lines.size() && !lines[i].empty(); ++i) {
     Row row;
     int c = 0;
-    for (auto it = std::sregex_iterator(lines[i].begin(), lines[i].end(), field);
-         it != std::sregex_iterator(); ++it) {
-      row.at(c++) = it->str();
-    }
+    for (const std::string& number : field.allMatches(lines[i])) row.at(c++) = number;
     EXPECT_EQ(c, 5) << lines[i];
     rows.push_back(row);
   }
@@ -396,8 +393,8 @@ TEST_P(RefusalTest, NamesTheFileAndTheCauseAndWritesNothing) {
   const RunResult run = extract(dir, c.arguments);
   EXPECT_EQ(run.exitCode, c.exitCode);
   EXPECT_EQ(run.errors, "vibextract: " + c.message + "\n");
-  EXPECT_TRUE(std::regex_match(
-      run.output, std::regex("Runtime error \\d{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+  EXPECT_TRUE(testsupport::Pattern("Runtime error \\d{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")
+                  .matchesWhole(run.output))
       << run.output;
   for (const char* name : kOutputs) EXPECT_FALSE(dir.exists(name)) << name;
 }
