@@ -35,6 +35,7 @@
 #include "sim/modes.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
+#include "study/figureoptions.h"
 #include "study/numbertext.h"
 #include "vibcompare/compare.h"
 #include "vibcompare/comparison.h"
@@ -62,7 +63,6 @@ using study::numberText;
 using vibcompare::Comparison;
 using vibcompare::Energy;
 using vibcompare::Errors;
-using vibcompare::FigureRequest;
 using vibcompare::kMostSteps;
 using vibcompare::Model;
 using vibcompare::Pulse;
@@ -74,7 +74,6 @@ using vibcompare::State;
 using vibcompare::TargetResult;
 
 constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
-constexpr std::string_view kVersion = VIB_VERSION;
 
 std::string helpText() {
   std::string rules;
@@ -406,10 +405,7 @@ void writeErrors(const std::string& file, const Comparison& c) {
 void writeFigures(const Settings& settings, const SimInput& input, const Comparison& c) {
   if (settings.figures.empty()) return;
   activity = "drawing the figure";
-  const study::Figure figure = vibcompare::figureOf(settings, input, c);
-  for (const FigureRequest& f : settings.figures) {
-    study::writeFigure(kProgram, figure, f.format, f.file);
-  }
+  study::writeFigures(kProgram, vibcompare::figureOf(settings, input, c), settings.figures);
 }
 
 void writeReport(const Settings& settings, const SimInput& input, const Comparison& c,
@@ -429,7 +425,7 @@ int main(int argc, char** argv) {
   reserve = new char[64 * 1024];
   std::set_new_handler(outOfMemory);
   const numtext::ProgramIdentity identity{
-      kProgram, kVersion, {}, helpText, &vibcompare::optionTable()};
+      kProgram, VIB_VERSION, {}, helpText, &vibcompare::optionTable()};
   answerStandardOptions(argc, argv, identity);
 
   // 1. Every option, and every output, before anything runs.

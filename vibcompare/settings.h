@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "numtext/options.h"
-#include "study/figure.h"
+#include "study/figureoptions.h"
 #include "vibcompare/compare.h"
 
 namespace vibcompare {
 
-struct FigureRequest {
-  study::FigureFormat format;
-  std::string option;
-  std::string file;
-};
+using study::FigureRequest;
 
 struct Settings {
   std::vector<RunSpec> runs;
