@@ -89,6 +89,7 @@ std::vector<Real6> realsOf(py::handle xs, const std::string& what) {
   for (py::handle x : xs) {
     values.push_back(realOf(x, what + "[" + std::to_string(i) + "]"));
     ++i;
+    raiseIfInterrupted();
   }
   return values;
 }

@@ -89,8 +89,13 @@ auto callSuite(Body&& body) {
 // it by its own name alone; "" for none.
 void setTextFolder(const std::string& folder);
 
-// Inside a call: re-takes the GIL and raises KeyboardInterrupt (or whatever a Python
-// signal handler raised) when a signal is pending. Cheap enough for every few thousand rows.
-void checkInterrupt();
+// Ctrl-C in a long call. While a call computes, every look of the suite's code for a break
+// (platform::pollBreak: where the page looks for its Stop, and in the module's own loops)
+// re-takes the GIL, at most once in a few milliseconds, and raises KeyboardInterrupt (or
+// whatever a Python signal handler raised) when a signal is pending.
+//
+// The same for a long conversion of arguments, with the GIL held: cheap enough for every
+// item.
+void raiseIfInterrupted();
 
 }  // namespace vibpy

@@ -25,6 +25,7 @@
 #include "numtext/plainwords.h"
 #include "numtext/runstop.h"
 #include "numtext/widetoken.h"
+#include "platform/console.h"
 #include "sim/driver.h"
 #include "sim/exactmodel.h"
 #include "sim/model.h"
@@ -48,8 +49,9 @@ using vibpy::BadArgument;
 using vibpy::callSuite;
 using vibpy::SuiteFault;
 
-// Rows stepped between two looks for a pending Ctrl-C (a look re-takes the GIL).
-constexpr std::int32_t kRowsBetweenLooks = 4096;
+// Rows stepped, or points fitted, between two looks for a break (platform::pollBreak: a
+// pending Ctrl-C, looked for at most every few milliseconds).
+constexpr std::int32_t kRowsBetweenLooks = 1024;
 
 // --- Python objects ---------------------------------------------------------------------
 
@@ -166,11 +168,11 @@ py::object run(const py::object& dan, const std::string& rule, const py::object&
       out.blowup = table.blowup;
       return out;
     }
-    // The programs' driver, with a look for Ctrl-C every few thousand rows.
+    // The programs' driver, with a look for a break every thousand rows.
     out.rows.reserve(m.input.n >= 1 ? static_cast<std::size_t>(m.input.n) + 1 : 1);
     simulation::runSteps(stepRule, m.sim, m.input, [&](std::int32_t i, const SimState& row) {
       out.rows.push_back(row);
-      if (i % kRowsBetweenLooks == 0) vibpy::checkInterrupt();
+      if (i % kRowsBetweenLooks == 0) platform::pollBreak();
     });
     return out;
   });
@@ -193,6 +195,7 @@ std::vector<double> timesOf(const py::object& t) {
     const double value = py::float_(py::reinterpret_borrow<py::object>(x));
     if (!std::isfinite(value))
       throw BadArgument{"t holds " + vibpy::shownValue(x) + ": times are finite"};
+    vibpy::raiseIfInterrupted();
     if (!times.empty() && value < times.back()) {
       throw BadArgument{"t is not in increasing order: " + study::numberText(value) + " after " +
                         study::numberText(times.back())};
@@ -283,7 +286,8 @@ struct CountDone {
 };
 
 // vibcompare's runs at one count: the exact motion of each factor on the table times, then
-// every run to its end or its blowup; a pending Ctrl-C is answered between runs.
+// every run to its end or its blowup; a pending Ctrl-C is answered between runs and at the
+// exact motion's rows.
 CountDone compareAtCount(const vibcompare::Settings& settings, const SimInput& input,
                          std::int32_t n) {
   SimInput atCount = input;
@@ -308,7 +312,7 @@ CountDone compareAtCount(const vibcompare::Settings& settings, const SimInput& i
       m.limit[q] = scale > 0 ? 1e6 * scale : HUGE_VAL;
     }
     c.motions.push_back(std::move(m));
-    vibpy::checkInterrupt();
+    platform::pollBreak();
   }
   for (const vibcompare::RunSpec& asked : settings.runs) {
     const FactorMotion& m =
@@ -319,7 +323,7 @@ CountDone compareAtCount(const vibcompare::Settings& settings, const SimInput& i
     const vibcompare::Errors errors = vibcompare::errorsOf(table.rows, m.states);
     c.runs.push_back(
         RunDone{&asked, n, std::move(table.rows), errors, table.blowup, table.seconds});
-    vibpy::checkInterrupt();
+    platform::pollBreak();
   }
   return c;
 }
@@ -591,6 +595,7 @@ py::object frequencyResponse(const py::object& dan, const py::object& damping,
                           ": circular frequencies are 0 or above, in rad/s"};
       }
       given->push_back(value);
+      vibpy::raiseIfInterrupted();
     }
   }
   struct Columns {
@@ -610,8 +615,8 @@ py::object frequencyResponse(const py::object& dan, const py::object& damping,
         out.phaseY1.push_back(response.y1.phase);
         out.ampY2.push_back(response.y2.amplitude);
         out.phaseY2.push_back(response.y2.phase);
+        platform::pollBreak();
       }
-      vibpy::checkInterrupt();
     }
     return out;
   });
@@ -650,6 +655,7 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
   const auto widesOf = [](const py::object& xs, const std::string& what) {
     std::vector<fitview::Wide> wide;
     for (py::handle x : xs) {
+      vibpy::raiseIfInterrupted();
       wide.push_back(*numtext::convertWideRealToken(
           vibpy::tokenOf(x, what + "[" + std::to_string(wide.size()) + "]")));
     }
@@ -680,6 +686,7 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
           [&](numtext::Fault code) { return fitview::suiteFitStopWords(degree, code); });
       f.suiteReals = fitview::suiteFit(*tables);
     }
+    platform::pollBreak();
     for (const Real6 c : f.suiteReals) f.suite.push_back(c.toDouble());
     f.reference = fitview::referenceFit(wideT, wideV, degree);
     std::vector<fitview::Wide> suiteFitted, referenceFitted;
@@ -692,6 +699,7 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
       f.referenceFitted.push_back(static_cast<double>(referenceFitted.back()));
       f.suiteResidual.push_back(static_cast<double>(wideV[i] - value));
       f.referenceResidual.push_back(static_cast<double>(wideV[i] - referenceFitted.back()));
+      if (i % kRowsBetweenLooks == 0) platform::pollBreak();
     }
     f.suiteQuality = fitview::statisticsOf(wideV, suiteFitted, degree + 1);
     f.referenceQuality = fitview::statisticsOf(wideV, referenceFitted, degree + 1);
@@ -809,7 +817,8 @@ PYBIND11_MODULE(vibsuite, m) {
       "float that is a 6-byte real's value as it is, any other by its shortest decimal text\n"
       "(0.098 is the real the token 0.098 gives), an int by its digits, a str as a token.\n"
       "A fault of the suite's arithmetic or files raises vibsuite.Fault; a bad argument\n"
-      "ValueError or TypeError, in the suite's words.";
+      "ValueError or TypeError, in the suite's words. Every call answers Ctrl-C\n"
+      "(KeyboardInterrupt) within a fraction of a second.";
   m.attr("__version__") = VIB_VERSION;
 
   const py::module_ collections = py::module_::import("collections");
@@ -909,8 +918,7 @@ rule, damping, n, row, t, y1, y2, V1, V2 in s, m and m/s; the exact motion as ru
 rms_*, final_* of y1 y2 V1 V2, evaluations, seconds, state "stable" or "unstable",
 unstable_step and unstable_t, NaN for a stable run), line for line as vibcompare writes
 them (seconds is the time the steps took). The options are taken and refused as
-vibcompare takes them (ValueError in its words). Ctrl-C (KeyboardInterrupt) is answered
-between runs.)");
+vibcompare takes them (ValueError in its words).)");
 
   m.def("modes", &modes, py::arg("dan"), py::arg("damping") = 2,
         R"(modes(dan, damping=2) -> dict
