@@ -78,13 +78,15 @@ constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
 std::string helpText() {
   std::string rules;
   for (const vibcompare::Rule& rule : vibcompare::rules()) rules += " " + std::string(rule.name);
+  std::string runs;
+  for (std::string_view run : vibcompare::kDefaultRuns) runs += " " + std::string(run);
   return "Steps the model of DAN_FILE (default dan.txt; m1 m2 d1 d2 y10 y20 V10 V20 n, read\n"
          "as the simulations read it; n from 1 to 32767) with each run's rule and damping\n"
          "factor (a positive number), by the simulations' own step code, and compares every\n"
          "table with the exact motion of the same linear model.\n"
          "Rules:" +
-         rules +
-         ".\nDefault runs: heun:2 heun:0.5 euler:1, the tables of vibheun2, vibheun05 and\n"
+         rules + ".\nDefault runs:" + runs +
+         ", the tables of vibheun2, vibheun05 and\n"
          "vibeuler1 to the bit.\n"
          "Prints the constants; per run and count the largest, rms and final error of y1,\n"
          "y2, V1, V2, the evaluations of the model and the time; the observed orders where n\n"

@@ -144,7 +144,7 @@ void apply(Reader& reader, std::string_view name, std::string_view value) {
 void settleRuns(Reader& reader) {
   std::vector<RunSpec>& runs = reader.settings.runs;
   if (runs.empty()) {
-    for (std::string_view text : {"heun:2", "heun:0.5", "euler:1"}) {
+    for (std::string_view text : kDefaultRuns) {
       runs.push_back(runSpec(reader, text));
     }
   }

@@ -213,7 +213,7 @@ Settings readSettings(int argc, char** argv) {
     }  // the figures: study::figureRequests
   }
   settings.figures = study::figureRequests(line);
-  if (settings.dampings.empty()) addDampings("2,0.5,1", settings.dampings);
+  if (settings.dampings.empty()) addDampings(vibmodes::kDefaultDampings, settings.dampings);
   if (settings.rules.empty())
     settings.rules.assign(vibmodes::kRules.begin(), vibmodes::kRules.end());
   if (!settings.figures.empty() && !study::figuresBuilt()) {
