@@ -8,7 +8,8 @@ scripts/web.sh and the default build):
   its files shown, against the native program started as a process;
 - the live study with n = 2000: a change of a number to the curves drawn again;
 - the page's own 10 ms timer while the three simulations run at once at n = 32767: the
-  longest it was held up beyond its 10 ms (the programs run in workers).
+  longest it was held up beyond its 10 ms (the programs run in workers), against the
+  longest of those runs (the goal: held up for far less than a run takes).
 
 Usage: web_bench.py [--screenshot PNG]   (the README's picture of the page)
 """
@@ -66,12 +67,13 @@ def page_run_ms(browser, dan):
 
 def timer_delay_ms(browser):
     """The longest delay of a 10 ms timer of the page beyond its 10 ms while the three
-    simulations run at n = 32767, the largest of ROUNDS rounds."""
+    simulations run at n = 32767, the largest and the median of ROUNDS rounds, and the
+    median of each round's longest run."""
     programs = ["vibheun2", "vibheun05", "vibeuler1"]
     for program in programs:
         area = browser.find_element(By.ID, f"{program}-in-dan.txt")
         browser.execute_script("arguments[0].value = arguments[1]", area, DAN_32767)
-    delays = []
+    delays, runs = [], []
     for _ in range(ROUNDS):
         browser.execute_script("""
             window.benchDelay = 0;
@@ -88,7 +90,10 @@ def timer_delay_ms(browser):
             WebDriverWait(browser, 60).until(lambda b: exit_line.get_attribute("data-code") == "0")
         delays.append(browser.execute_script(
             "clearInterval(window.benchTimer); return window.benchDelay"))
-    return max(delays), statistics.median(delays)
+        runs.append(browser.execute_script(
+            "return Math.max(...arguments[0].map("
+            "(p) => performance.getEntriesByName(p + '-run').pop().duration))", programs))
+    return max(delays), statistics.median(delays), statistics.median(runs)
 
 
 def live_ms(browser):
@@ -152,7 +157,7 @@ def main():
         long_page = page_run_ms(browser, DAN_32767)
         long_native = native_ms(DAN_32767)
         live = live_ms(browser)
-        delay_max, delay_median = timer_delay_ms(browser)
+        delay_max, delay_median, longest_run = timer_delay_ms(browser)
         if "--screenshot" in sys.argv:
             screenshot(browser, sys.argv[sys.argv.index("--screenshot") + 1])
     finally:
@@ -168,7 +173,8 @@ def main():
           f"({long_page / long_native:.2f}x) |")
     print(f"| live study n=2000, change to curves drawn | {live:.1f} ms |")
     print(f"| the page's 10 ms timer held up, three simulations n=32767 at once: "
-          f"largest / median of {ROUNDS} | {delay_max:.0f} ms / {delay_median:.0f} ms |")
+          f"largest / median of {ROUNDS} | {delay_max:.0f} ms / {delay_median:.0f} ms "
+          f"(the longest run {longest_run:.0f} ms) |")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 // the 6-byte fit stops, the reference's files and report are still written, and the run
 // ends with the fit programs' stop.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,7 @@
 #include "platform/console.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
+#include "study/figureoptions.h"
 #include "study/numbertext.h"
 
 namespace {
@@ -80,7 +82,6 @@ using numtext::writeText;
 using study::CsvFile;
 using study::curveColour;
 using study::Figure;
-using study::FigureFormat;
 using study::LineStyle;
 using study::numberText;
 using study::padded;
@@ -127,7 +128,7 @@ constexpr char kHelp[] =
     "Exit code 0; 2 for a missing file; 106 for an option or a data file it cannot take;\n"
     "a fault code after a \"Runtime error\" line, with the cause on standard error (when\n"
     "the 6-byte fit stops, after the reference's report and files).\n";
-constexpr numtext::OptionSpec kOptions[] = {
+constexpr auto kFitOptions = std::to_array<numtext::OptionSpec>({
     {"--count", ValueKind::text, "N", false,
      "the number of points (default: half the numbers in the file)"},
     {"--degree", ValueKind::text, "D", false, "the degree, 0 to 15 and less than N (default 3)"},
@@ -139,15 +140,16 @@ constexpr numtext::OptionSpec kOptions[] = {
     {"--summary", ValueKind::outputFile, "FILE", false,
      "CSV: fit,rms,max_abs,r2,adj_r2,sd,aic,bic,durbin_watson,\ncond_x,cond_normal,digits_kept "
      "(one line per fit)"},
-    {"--png", ValueKind::outputFile, "FILE", false,
-     "a figure: the points, both fits, the residuals below"},
-    {"--svg", ValueKind::outputFile, "FILE", false, "the same figure as SVG"},
-    {"--pdf", ValueKind::outputFile, "FILE", false, "the same figure as PDF"},
+});
+constexpr auto kLabelOptions = std::to_array<numtext::OptionSpec>({
     {"--x-label", ValueKind::text, "TEXT", false, "the figure's time axis (default \"t (s)\")"},
     {"--y-label", ValueKind::text, "TEXT", false,
      "the figure's value axis (default \"value\"; V1 (m/s),\nV2 (m/s) for danV1.txt, "
      "danV2.txt)"},
-};
+});
+constexpr auto kOptions = numtext::joinedOptions(
+    kFitOptions, study::figureOptions("a figure: the points, both fits, the residuals below"),
+    kLabelOptions);
 constexpr numtext::OperandSpec kOperands[] = {{"DATA_FILE", ValueKind::inputFile, "data file"}};
 constexpr numtext::OptionTable kTable{kOptions, kOperands};
 constexpr numtext::ProgramIdentity kIdentity{
@@ -160,9 +162,7 @@ struct Settings {
   std::string csv;
   std::string coefficients;
   std::string summary;
-  std::string png;
-  std::string svg;
-  std::string pdf;
+  std::vector<study::FigureRequest> figures;  // PNG, SVG, PDF: in that order
   std::optional<std::string> xLabel, yLabel;
 };
 
@@ -198,20 +198,17 @@ Settings readSettings(int argc, char** argv) {
   }
   for (const auto& [name, file] : {std::pair{"--csv", &settings.csv},
                                    {"--coefficients", &settings.coefficients},
-                                   {"--summary", &settings.summary},
-                                   {"--png", &settings.png},
-                                   {"--svg", &settings.svg},
-                                   {"--pdf", &settings.pdf}}) {
+                                   {"--summary", &settings.summary}}) {
     *file = optionValue(line, name).value_or("");
   }
+  settings.figures = study::figureRequests(line);
+  std::sort(settings.figures.begin(), settings.figures.end(),
+            [](const auto& a, const auto& b) { return a.format < b.format; });
   settings.xLabel = optionValue(line, "--x-label");
   settings.yLabel = optionValue(line, "--y-label");
-  if (!study::figuresBuilt()) {
-    for (const std::string* figure : {&settings.png, &settings.svg, &settings.pdf}) {
-      if (!figure->empty())
-        // @stop fitview.figuresUnbuilt
-        refuse(kBadArgument, "this build draws no figures (--png, --svg, --pdf)");
-    }
+  if (!settings.figures.empty() && !study::figuresBuilt()) {
+    // @stop fitview.figuresUnbuilt
+    refuse(kBadArgument, "this build draws no figures (--png, --svg, --pdf)");
   }
   return settings;
 }
@@ -515,8 +512,7 @@ fitview::FigureLabels labelsOf(const Settings& settings) {
 
 // The figure: the points with both polynomials over a fine grid of times, and below them
 // the residuals of both fits at the points.
-void writeFigureFile(const std::string& name, FigureFormat format, const Settings& settings,
-                     const Results& r) {
+Figure figureOf(const Settings& settings, const Results& r) {
   constexpr int kGridPoints = 801;
   const auto [low, high] = std::minmax_element(r.tDouble.begin(), r.tDouble.end());
   const double from = *low < *high ? *low : *low - 1;
@@ -572,7 +568,7 @@ void writeFigureFile(const std::string& name, FigureFormat format, const Setting
     residuals.curves.push_back({"suite's fit", ts, suiteResiduals, curveColour(1), pointStyle});
   }
   residuals.curves.push_back({"reference fit", ts, referenceResiduals, curveColour(0), pointStyle});
-  study::writeFigure(kProgram, figure, format, name);
+  return figure;
 }
 
 // The files asked for, each whole under its name or not at all.
@@ -580,9 +576,8 @@ void writeFiles(const Settings& settings, const Results& r) {
   if (!settings.coefficients.empty()) writeCoefficientsFile(settings.coefficients, r);
   if (!settings.csv.empty()) writePointsFile(settings.csv, r);
   if (!settings.summary.empty()) writeSummaryFile(settings.summary, r);
-  if (!settings.png.empty()) writeFigureFile(settings.png, FigureFormat::png, settings, r);
-  if (!settings.svg.empty()) writeFigureFile(settings.svg, FigureFormat::svg, settings, r);
-  if (!settings.pdf.empty()) writeFigureFile(settings.pdf, FigureFormat::pdf, settings, r);
+  if (!settings.figures.empty())
+    study::writeFigures(kProgram, figureOf(settings, r), settings.figures);
 }
 
 // --- The report on standard output ----------------------------------------------------

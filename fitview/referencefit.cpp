@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/console.h"
+
 namespace fitview {
 
 namespace {
@@ -88,6 +90,7 @@ class Refinement {
       for (std::size_t i = 0; i < n; ++i) r[i] += dr(static_cast<Index>(i));
       previous = step;
       if (step <= tiny * largestMagnitude(a)) return steps + 1;
+      platform::pollBreak();  // a long fit answers a break between its steps
     }
     return steps;
   }
@@ -182,6 +185,7 @@ ReferenceFit referenceFit(const std::vector<Wide>& t, const std::vector<Wide>& v
   }
   // Factored in place: the matrix of powers becomes the factors.
   const Factors qr(powers);
+  platform::pollBreak();
   fit.rank = static_cast<int>(qr.rank());
   const Eigen::VectorXd first = qr.solve(rounded(v));
   fit.mapped.assign(first.data(), first.data() + N);

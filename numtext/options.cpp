@@ -329,6 +329,17 @@ bool optionGiven(const CommandLine& line, std::string_view name) {
                      [&](const auto& option) { return option.first == name; });
 }
 
+std::vector<std::string_view> listItems(std::string_view list) {
+  std::vector<std::string_view> items;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', start);
+    items.push_back(list.substr(start, comma - start));
+    if (comma == std::string_view::npos) return items;
+    start = comma + 1;
+  }
+}
+
 void refuseOverInput(std::string_view output, std::span<const std::string_view> inputs,
                      SourcePlace where) {
   const std::string name(output);

@@ -33,6 +33,9 @@
 // own), the program's help text, then a line for each option.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,6 +80,18 @@ enum class Extras {
   refused,  // the run is refused (the study programs)
   ignored,  // one warning names them all; the run goes on
 };
+
+// One table of options from its parts, in their order, for a part that several programs
+// share (the figure options, study/figureoptions.h):
+//   constexpr auto kOptions = joinedOptions(kOwnOptions, study::figureOptions("..."));
+template <std::size_t... N>
+constexpr std::array<OptionSpec, (N + ...)> joinedOptions(
+    const std::array<OptionSpec, N>&... parts) {
+  std::array<OptionSpec, (N + ...)> all{};
+  auto at = all.begin();
+  ((at = std::copy(parts.begin(), parts.end(), at)), ...);
+  return all;
+}
 
 struct OptionTable {
   std::span<const OptionSpec> options;
@@ -141,6 +156,10 @@ std::optional<std::string> optionValue(const CommandLine& line, std::string_view
 std::vector<std::string> optionValues(const CommandLine& line, std::string_view name);
 // Whether the option (a switch, or any other) is given.
 bool optionGiven(const CommandLine& line, std::string_view name);
+
+// The items of a value that is a comma list, in order, empty ones kept: "2,0.5" -> "2",
+// "0.5"; "" -> "".
+std::vector<std::string_view> listItems(std::string_view list);
 
 // The guard of an output outside the table (vibextract's D.txt, curveplot's picture):
 // when it is the same file as one the run has read, or as one of `inputs` that it will

@@ -279,6 +279,14 @@ void clearScreen() {
 
 bool inputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
-void pollBreak() {}
+namespace {
+BreakLook breakLook = nullptr;
+}  // namespace
+
+void setBreakLook(BreakLook look) { breakLook = look; }
+
+void pollBreak() {
+  if (breakLook != nullptr) breakLook();
+}
 
 }  // namespace platform

@@ -89,8 +89,14 @@ class StopHold {
 // Called at the end of every statement: a break asked for while the program computes
 // ends the run here as breakExit does. In the page the Stop button asks for it (the page
 // cannot interrupt a computation); natively the break signal ends the run at once, and
-// this does nothing.
+// this does nothing but the host's look below.
 void pollBreak();
+
+// For a host that calls the suite's code in its own process and takes the break itself
+// (the Python module's Ctrl-C): while a look is set, pollBreak calls it, so that the host
+// can end a long computation there (by an exception of its own).
+using BreakLook = void (*)();
+void setBreakLook(BreakLook look);
 
 // Ends the process with `code` as exit code: the exit hook, then `lastLine` on standard
 // output, the terminal restored.

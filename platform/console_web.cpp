@@ -32,6 +32,7 @@ EM_JS(int, pageStopDue, (), { return Module['vibStopDue'](); });
 EM_ASYNC_JS(int, pageStopAsked, (), { return await Module['vibStopAsked'](); });
 constexpr unsigned kStatementsPerLook = 64;             // the page's clock is not read at every one
 unsigned statementsSinceLook = kStatementsPerLook - 1;  // the first statement looks
+BreakLook breakLook = nullptr;                          // a host's own (console.h)
 
 ScreenCursor cursor;
 
@@ -93,7 +94,10 @@ void clearScreen() {
 
 bool inputIsTerminal() { return true; }
 
+void setBreakLook(BreakLook look) { breakLook = look; }
+
 void pollBreak() {
+  if (breakLook != nullptr) breakLook();
   if (processEnding() || ++statementsSinceLook < kStatementsPerLook) return;
   statementsSinceLook = 0;
   if (pageStopDue() != 0 && pageStopAsked() != 0) {

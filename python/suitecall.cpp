@@ -1,5 +1,7 @@
 #include "suitecall.h"
 
+#include <time.h>
+
 #include <string_view>
 
 #include "numtext/runstop.h"
@@ -19,6 +21,25 @@ std::string lastLine;
 std::string textFolder;
 
 [[noreturn]] void endOfRun(int code) { throw RunEnded{code}; }
+
+// The break look of a call: a look at Python's signals, at most every few milliseconds
+// (the coarse clock costs a few nanoseconds; a look re-takes the GIL).
+constexpr long long kMillisecondsBetweenLooks = 5;
+long long lastLook = 0;
+
+long long milliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void lookForInterrupt() {
+  const long long now = milliseconds();
+  if (now - lastLook < kMillisecondsBetweenLooks) return;
+  lastLook = now;
+  const py::gil_scoped_acquire held;
+  raiseIfInterrupted();
+}
 
 void takeMessage(platform::MessageKind kind, std::string_view text) {
   std::string taken(text);
@@ -52,15 +73,18 @@ std::mutex& suiteTurn() {
   return turn;
 }
 
-Trapped::Trapped() {
+Trapped::Trapped() : turn_(suiteTurn()) {
   errorText.clear();
   lastLine.clear();
   numtext::setProgramName(kProgram);
   platform::setMessageTrap(takeMessage);
   platform::setExitTrap(endOfRun);
+  lastLook = 0;
+  platform::setBreakLook(lookForInterrupt);
 }
 
 Trapped::~Trapped() {
+  platform::setBreakLook(nullptr);
   platform::setExitTrap(nullptr);
   platform::setMessageTrap(nullptr);
   numtext::pendingIoFault = platform::Fault::none;
@@ -97,8 +121,7 @@ namespace vibpy {
 
 void setTextFolder(const std::string& folder) { detail::textFolder = folder; }
 
-void checkInterrupt() {
-  py::gil_scoped_acquire held;
+void raiseIfInterrupted() {
   if (PyErr_CheckSignals() != 0) throw py::error_already_set();
 }
 

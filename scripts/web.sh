@@ -68,7 +68,7 @@ done
 
 echo "== WebAssembly: the page"
 build_modules site "$web/site-modules"
-cp "$web/cmake-site/programs.json" "$web/site-modules/"
+cp "$web/cmake-site/programs.json" "$web/cmake-site/facts.json" "$web/site-modules/"
 # The python3 of the builds (python-interpreter, found by CMake).
 python=$(cat "$web/cmake-site/python-interpreter")
 "$python" web/assemble.py "$web/site-modules" "$web/site" "${programs[@]}"

@@ -36,6 +36,9 @@ enum class Rule { euler, heun, rk4, symplectic, newmark, newmarkLinear };
 inline constexpr std::array<Rule, 6> kRules = {
     Rule::euler, Rule::heun, Rule::rk4, Rule::symplectic, Rule::newmark, Rule::newmarkLinear};
 
+// The damping factors a study of the modes takes unless told: the three programs'.
+inline constexpr std::string_view kDefaultDampings = "2,0.5,1";
+
 // The rule's name on the command line and in the files: "euler", ..., "newmark-linear".
 std::string_view ruleName(Rule rule);
 

@@ -6,7 +6,8 @@
 // to its result file (docs/model.md). One source, three programs; the build chooses:
 //   VIB_RESULT_FILE   the name of the result file
 //   VIB_STEP_RULE     euler or heun: the step rule, by its name in the table of steppers
-//   VIB_DAMPING       two, half or one: the damping factor, and with it the formula for c
+//   VIB_DAMPING       2, 0.5 or 1: the damping factor as it is written, and with it the formula
+//                     for c
 // The model, the rules, the reader and the driver are the library simcore (sim/model.h).
 #include <cstdint>
 #include <string>
@@ -56,13 +57,12 @@ using simulation::Stepper;
 // --- Build settings ------------------------------------------------------------------
 #define VIB_TEXT_OF(setting) #setting
 #define VIB_TEXT(setting) VIB_TEXT_OF(setting)
-enum class Damping { two, half, one };
+#define VIB_REAL_OF(number) number##_r
+#define VIB_REAL(number) VIB_REAL_OF(number)
 
 constexpr const Stepper& kStepper = *findStepper(VIB_TEXT(VIB_STEP_RULE));
-constexpr Damping kDamping = Damping::VIB_DAMPING;
-constexpr Real6 kDampingFactor = kDamping == Damping::two    ? 2_r
-                                 : kDamping == Damping::half ? 0.5_r
-                                                             : 1_r;
+constexpr std::string_view kDampingText = VIB_TEXT(VIB_DAMPING);
+constexpr Real6 kDampingFactor = VIB_REAL(VIB_DAMPING);
 constexpr std::string_view kInputFile = "dan.txt";
 constexpr std::string_view kResultFile = VIB_RESULT_FILE;
 std::string helpText();  // below
@@ -134,9 +134,7 @@ void writeSummary(TextFile& result, const Maxima& max) {
 std::string helpText() {
   std::string text = "Forced, damped vibration of two masses, ";
   text += std::string(kStepper.title) + " step";
-  text += kDamping == Damping::two    ? ", damping factor 2.\n"
-          : kDamping == Damping::half ? ", damping factor 0.5.\n"
-                                      : ", damping factor 1.\n";
+  text += ", damping factor " + std::string(kDampingText) + ".\n";
   text += "Reads dan.txt in the current folder: m1 m2 d1 d2 y10 y20 V10 V20 n.\n";
   text += "Writes " + std::string(kResultFile) +
           ": t y1 y2 V1 V2 for rows 1 to n+1, then the largest absolute\n";

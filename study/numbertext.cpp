@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -105,6 +106,16 @@ std::string numberText(double x) {
   (void)error;  // cannot fail with room for the longest form
   return std::string(text.data(), end);
 #endif
+}
+
+std::string writtenNumberText(std::string_view written, numtext::Real6 value) {
+  const std::string text(written);
+  char* end = nullptr;
+  const double number = std::strtod(text.c_str(), &end);
+  if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(number)) {
+    return numberText(number);
+  }
+  return numberText(value.toDouble());
 }
 
 std::string padded(std::string text, std::size_t width) {

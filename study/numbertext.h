@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "numtext/real6.h"
 
@@ -15,6 +16,11 @@ std::string numberText(double x);
 // The same text without std::to_chars (which the WebAssembly toolchain's library lacks for
 // double), from fmt's shortest digits; numberText there.
 std::string portableNumberText(double x);
+
+// A number given on the command line as the files show it: the shortest text of the
+// number as `written` ("0.50" is 0.5), or of its 6-byte value when the text is not a plain
+// decimal.
+std::string writtenNumberText(std::string_view written, numtext::Real6 value);
 
 // `text` filled out with spaces to `width` characters, for a column of a report; a longer
 // text stays whole.

@@ -35,6 +35,7 @@
 #include "sim/modes.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
+#include "study/figureoptions.h"
 #include "study/numbertext.h"
 #include "vibcompare/compare.h"
 #include "vibcompare/comparison.h"
@@ -62,7 +63,6 @@ using study::numberText;
 using vibcompare::Comparison;
 using vibcompare::Energy;
 using vibcompare::Errors;
-using vibcompare::FigureRequest;
 using vibcompare::kMostSteps;
 using vibcompare::Model;
 using vibcompare::Pulse;
@@ -74,18 +74,19 @@ using vibcompare::State;
 using vibcompare::TargetResult;
 
 constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
-constexpr std::string_view kVersion = VIB_VERSION;
 
 std::string helpText() {
   std::string rules;
   for (const vibcompare::Rule& rule : vibcompare::rules()) rules += " " + std::string(rule.name);
+  std::string runs;
+  for (std::string_view run : vibcompare::kDefaultRuns) runs += " " + std::string(run);
   return "Steps the model of DAN_FILE (default dan.txt; m1 m2 d1 d2 y10 y20 V10 V20 n, read\n"
          "as the simulations read it; n from 1 to 32767) with each run's rule and damping\n"
          "factor (a positive number), by the simulations' own step code, and compares every\n"
          "table with the exact motion of the same linear model.\n"
          "Rules:" +
-         rules +
-         ".\nDefault runs: heun:2 heun:0.5 euler:1, the tables of vibheun2, vibheun05 and\n"
+         rules + ".\nDefault runs:" + runs +
+         ", the tables of vibheun2, vibheun05 and\n"
          "vibeuler1 to the bit.\n"
          "Prints the constants; per run and count the largest, rms and final error of y1,\n"
          "y2, V1, V2, the evaluations of the model and the time; the observed orders where n\n"
@@ -124,23 +125,6 @@ void outOfMemory() {
 void checkStepCount(const SimInput& input) {
   const std::optional<std::string> why = stepCountRefusal(input, input.source.file);
   if (why) refuse(Fault::badNumber, *why);
-}
-
-// The constants of every factor and the first step of every run at the file's n, so that a
-// fault of the model that is no overflow (d1 = 0, m2 = 0) stops the run with the programs'
-// own line before any file is made or the exact motion is taken. An overflow is left to
-// the run, which marks it.
-void checkModel(const Settings& settings, const SimInput& input) {
-  for (const RunSpec& asked : settings.runs) {
-    const SimConstants sim = deriveConstants(input, asked.factor);
-    // The first step by the driver, in the words of the motion, then no more.
-    const auto step = [&] {
-      simulation::runSteps(*asked.rule->stepper, sim, input,
-                           [](std::int32_t, const SimState&) { return false; });
-    };
-    numtext::SourcePlace where;
-    numtext::catchingFault(Fault::overflow, step, where);
-  }
 }
 
 // --- The comparison -------------------------------------------------------------------
@@ -404,10 +388,7 @@ void writeErrors(const std::string& file, const Comparison& c) {
 void writeFigures(const Settings& settings, const SimInput& input, const Comparison& c) {
   if (settings.figures.empty()) return;
   activity = "drawing the figure";
-  const study::Figure figure = vibcompare::figureOf(settings, input, c);
-  for (const FigureRequest& f : settings.figures) {
-    study::writeFigure(kProgram, figure, f.format, f.file);
-  }
+  study::writeFigures(kProgram, vibcompare::figureOf(settings, input, c), settings.figures);
 }
 
 void writeReport(const Settings& settings, const SimInput& input, const Comparison& c,
@@ -427,7 +408,7 @@ int main(int argc, char** argv) {
   reserve = new char[64 * 1024];
   std::set_new_handler(outOfMemory);
   const numtext::ProgramIdentity identity{
-      kProgram, kVersion, {}, helpText, &vibcompare::optionTable()};
+      kProgram, VIB_VERSION, {}, helpText, &vibcompare::optionTable()};
   answerStandardOptions(argc, argv, identity);
 
   // 1. Every option, and every output, before anything runs.
@@ -437,7 +418,7 @@ int main(int argc, char** argv) {
   activity = "reading the input";
   const SimInput input = readDanFile(settings.danFile);
   checkStepCount(input);
-  checkModel(settings, input);
+  vibcompare::checkModel(settings.runs, input);
 
   // 3. Every run at every count beside the exact motion, the rows written as they are
   // made; then the target search.

@@ -29,6 +29,12 @@ std::string scientific(double x) { return printed("%.4e", x); }
 
 void addLine(std::string& out, const std::string& line) { out += line + "\r\n"; }
 
+// A section: after a blank line, its title.
+void startSection(std::string& out, const std::string& title) {
+  addLine(out, "");
+  addLine(out, title);
+}
+
 // The width of the run column: the longest run name, and two blanks.
 std::size_t runWidth(const Settings& settings) {
   std::size_t width = 3;
@@ -117,10 +123,9 @@ std::string errorField(double error, double peak) {
 
 void largestSection(std::string& out, const Settings& settings, const Comparison& c) {
   const std::size_t width = runWidth(settings);
-  addLine(out, "");
-  addLine(out,
-          "largest |error| over rows 1 to n+1 (y1, y2 in m; V1, V2 in m/s), and in % of the "
-          "exact motion's largest |value|:");
+  startSection(out,
+               "largest |error| over rows 1 to n+1 (y1, y2 in m; V1, V2 in m/s), and in % of the "
+               "exact motion's largest |value|:");
   addLine(out, runColumns("run", "n", width) + padded("y1", 23) + padded("y2", 23) +
                    padded("V1", 23) + "V2");
   for (const RunSummary& run : c.runs) {
@@ -139,8 +144,7 @@ void largestSection(std::string& out, const Settings& settings, const Comparison
 
 void rmsSection(std::string& out, const Settings& settings, const Comparison& c) {
   const std::size_t width = runWidth(settings);
-  addLine(out, "");
-  addLine(out, "rms |error| over rows 1 to n+1 and the final |error| (row n+1):");
+  startSection(out, "rms |error| over rows 1 to n+1 and the final |error| (row n+1):");
   std::string head = runColumns("run", "n", width);
   for (const char* q : kColumns) head += padded(std::string("rms ") + q, 12);
   for (const char* q : kColumns) head += padded(std::string("final ") + q, 12);
@@ -156,10 +160,9 @@ void rmsSection(std::string& out, const Settings& settings, const Comparison& c)
 
 void costSection(std::string& out, const Settings& settings, const Comparison& c) {
   const std::size_t width = runWidth(settings);
-  addLine(out, "");
-  addLine(out,
-          "cost: evaluations of the model's right-hand side (n times the rule's stages) "
-          "and the time of the steps:");
+  startSection(out,
+               "cost: evaluations of the model's right-hand side (n times the rule's stages) "
+               "and the time of the steps:");
   addLine(out, runColumns("run", "n", width) + padded("evaluations", 13) + "time (ms)");
   for (const RunSummary& run : c.runs) {
     addLine(out, runColumns(run.asked->text, std::to_string(run.n), width) +
@@ -176,10 +179,9 @@ void blowupSection(std::string& out, const Comparison& c) {
         "  " + run.asked->text + " n=" + std::to_string(run.n) + ": " + blowupText(run) + "\r\n";
   }
   if (lines.empty()) return;
-  addLine(out, "");
-  addLine(out,
-          "runs that blew up (beyond 1e6 times the exact motion's largest |value|, or "
-          "beyond the largest real), left out of the orders and the figure:");
+  startSection(out,
+               "runs that blew up (beyond 1e6 times the exact motion's largest |value|, or "
+               "beyond the largest real), left out of the orders and the figure:");
   out += lines;
 }
 
@@ -205,8 +207,7 @@ void pairSection(std::string& out, const Settings& settings, const Comparison& c
     }
   }
   if (lines.empty()) return;
-  addLine(out, "");
-  addLine(out, "observed order of the largest |error|, log2(e(n) / e(2n)):");
+  startSection(out, "observed order of the largest |error|, log2(e(n) / e(2n)):");
   addLine(out, padded("run", width) + padded("n -> 2n", 16) + padded("y1", 9) + padded("y2", 9) +
                    padded("V1", 9) + "V2");
   out += lines;
@@ -240,10 +241,9 @@ void fittedSection(std::string& out, const Settings& settings, const Comparison&
                "\r\n";
   }
   if (lines.empty()) return;
-  addLine(out, "");
-  addLine(out,
-          "order fitted over the step counts: -slope of log e against log n, +- its "
-          "standard error (expected: Euler 1, symplectic 1, Heun 2, Newmark 2, RK4 4):");
+  startSection(out,
+               "order fitted over the step counts: -slope of log e against log n, +- its "
+               "standard error (expected: Euler 1, symplectic 1, Heun 2, Newmark 2, RK4 4):");
   addLine(out, padded("run", width) + padded("counts", 8) + padded("y1", 18) + padded("y2", 18) +
                    padded("V1", 18) + "V2");
   out += lines;
@@ -253,8 +253,8 @@ void targetSection(std::string& out, const Settings& settings,
                    const std::vector<TargetResult>& targets) {
   if (targets.empty()) return;
   const std::size_t width = runWidth(settings);
-  addLine(out, "");
-  addLine(out, "target: the smallest n whose largest |error| of y1, y2, V1 and V2 is at most " +
+  startSection(out,
+               "target: the smallest n whose largest |error| of y1, y2, V1 and V2 is at most " +
                    printed("%g", *settings.targetPercent) +
                    " % of the exact motion's largest |value|,");
   addLine(out, "found by bisection from 1 to 32767 (it assumes that the error falls as n grows):");

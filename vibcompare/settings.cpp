@@ -1,13 +1,13 @@
 #include "vibcompare/settings.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <array>
 #include <utility>
 
 #include "numtext/options.h"
 #include "numtext/plainwords.h"
 #include "numtext/runstop.h"
 #include "numtext/tokens.h"
+#include "study/figureoptions.h"
 #include "study/numbertext.h"
 
 namespace vibcompare {
@@ -19,14 +19,13 @@ using numtext::convertRealToken;
 using numtext::Fault;
 using numtext::quotedText;
 using numtext::Real6;
-using study::numberText;
 
 constexpr Fault kBadOption = Fault::badNumber;
 
 using numtext::OptionSpec;
 using numtext::ValueKind;
 
-constexpr OptionSpec kOptions[] = {
+constexpr auto kOwnOptions = std::to_array<OptionSpec>({
     {"--run", ValueKind::text, "RULE:FACTOR", true,
      "a run: a step rule and a positive damping factor; repeatable"},
     {"--steps", ValueKind::text, "N[,N...]", true,
@@ -43,12 +42,11 @@ constexpr OptionSpec kOptions[] = {
      "the errors, cost and state of every run (CR LF lines)"},
     {"--energy", ValueKind::outputFile, "FILE", false,
      "E, W, D and the balance E + D - W - E(0) of every row (CR LF lines)"},
-    {"--png", ValueKind::outputFile, "FILE", false,
-     "the figure: y1, its error and E against t, the largest error\n"
-     "against n and against the evaluations"},
-    {"--svg", ValueKind::outputFile, "FILE", false, "the same figure as SVG"},
-    {"--pdf", ValueKind::outputFile, "FILE", false, "the same figure as PDF"},
-};
+});
+constexpr auto kOptions = numtext::joinedOptions(
+    kOwnOptions,
+    study::figureOptions("the figure: y1, its error and E against t, the largest error\n"
+                         "against n and against the evaluations"));
 constexpr numtext::OperandSpec kOperands[] = {{"DAN_FILE", ValueKind::inputFile, "", "dan.txt"}};
 constexpr numtext::OptionTable kTable{kOptions, kOperands};
 
@@ -66,18 +64,6 @@ std::string ruleList() {
   std::string list;
   for (const Rule& rule : rules()) list += (list.empty() ? "" : ", ") + std::string(rule.name);
   return list;
-}
-
-// The damping factor as the files show it: the shortest text of the number as written
-// ("0.50" is 0.5), or of its 6-byte value when the text is not a plain decimal.
-std::string dampingText(std::string_view token, Real6 factor) {
-  const std::string text(token);
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value)) {
-    return numberText(value);
-  }
-  return numberText(factor.toDouble());
 }
 
 RunSpec runSpec(Reader& reader, std::string_view text) {
@@ -100,23 +86,18 @@ RunSpec runSpec(Reader& reader, std::string_view text) {
                                   quotedText(factor) + " is not a positive number");
   }
   asked.factor = *value;
-  asked.dampingText = dampingText(factor, *value);
+  asked.dampingText = study::writtenNumberText(factor, *value);
   return asked;
 }
 
 void addSteps(Reader& reader, std::string_view list) {
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = list.find(',', start);
-    const std::string_view item = list.substr(start, comma - start);
+  for (std::string_view item : numtext::listItems(list)) {
     const std::optional<std::int32_t> n = convertIntegerToken(item);
     if (!n || *n < 1 || *n > kMostSteps) {
       reader.refuse(kBadOption, "--steps " + quotedText(list) + ": " + quotedText(item) +
                                     " is not a step count from 1 to " + std::to_string(kMostSteps));
     }
     reader.settings.steps.push_back(*n);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
   }
 }
 
@@ -155,10 +136,7 @@ void apply(Reader& reader, std::string_view name, std::string_view value) {
     s.errors = std::string(value);
   } else if (name == "--energy") {
     s.energy = std::string(value);
-  } else {
-    s.figures.push_back(
-        FigureRequest{*study::figureFormatOf(name), std::string(name), std::string(value)});
-  }
+  }  // the figures: study::figureRequests
 }
 
 // The default runs, the three programs; no run twice; one text per damping factor, the
@@ -166,7 +144,7 @@ void apply(Reader& reader, std::string_view name, std::string_view value) {
 void settleRuns(Reader& reader) {
   std::vector<RunSpec>& runs = reader.settings.runs;
   if (runs.empty()) {
-    for (std::string_view text : {"heun:2", "heun:0.5", "euler:1"}) {
+    for (std::string_view text : kDefaultRuns) {
       runs.push_back(runSpec(reader, text));
     }
   }
@@ -204,6 +182,7 @@ Settings readSettings(const numtext::ProgramIdentity& program, int argc, char** 
   const numtext::CommandLine line = numtext::readCommandLine(argc, argv, program);
   reader.settings.danFile = line.operands.front();
   for (const auto& [name, value] : line.options) apply(reader, name, value.value_or(""));
+  reader.settings.figures = study::figureRequests(line);
   settleRuns(reader);
   checkFigures(reader);
   return reader.settings;

@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "numtext/options.h"
-#include "study/figure.h"
+#include "study/figureoptions.h"
 #include "vibcompare/compare.h"
 
 namespace vibcompare {
 
-struct FigureRequest {
-  study::FigureFormat format;
-  std::string option;
-  std::string file;
-};
+using study::FigureRequest;
 
 struct Settings {
   std::vector<RunSpec> runs;
@@ -33,6 +29,9 @@ struct Settings {
 
 // The most steps of a run: n is kept in 16 bits.
 constexpr std::int32_t kMostSteps = 32767;
+
+// The runs made unless told (--run): the tables of vibheun2, vibheun05 and vibeuler1.
+inline constexpr std::string_view kDefaultRuns[] = {"heun:2", "heun:0.5", "euler:1"};
 
 // The options and the operand, for the program's identity (--help lists them).
 const numtext::OptionTable& optionTable();

@@ -70,4 +70,10 @@ std::optional<std::int32_t> scaledInteger(ExactDecimal value, ExactDecimal numer
 // always taken. With count >= rows every row is taken once: point k is row k.
 std::int32_t pickedRow(std::int32_t k, std::int32_t rows, std::int32_t count);
 
+// The six outputs, in the order they are written: curveplot's four plot files and the
+// two fits' data files.
+enum Output { dOutput, d2Output, v1Output, v2Output, danV1Output, danV2Output, outputCount };
+inline constexpr std::array<std::string_view, outputCount> kOutputNames = {
+    "D.txt", "D2.txt", "V1.txt", "V2.txt", "danV1.txt", "danV2.txt"};
+
 }  // namespace vibextract

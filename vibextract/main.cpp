@@ -59,6 +59,8 @@ using vibextract::ExactDecimal;
 using vibextract::kColumnNames;
 using vibextract::kColumns;
 using vibextract::kFieldCapacity;
+using vibextract::kOutputNames;
+using vibextract::Output;
 
 constexpr std::int32_t kMaxRows = 32768;    // rows 1 to n+1 of a run with n = 32767
 constexpr std::int32_t kPlotPoints = 100;   // lines that curveplot reads from each file
@@ -101,10 +103,7 @@ struct Settings {
   std::optional<Scale> vscale;  // --vscale: pixels per metre per second
 };
 
-// The six outputs, in the order they are written.
-enum Output { dOutput, d2Output, v1Output, v2Output, danV1Output, danV2Output, outputCount };
-constexpr std::array<std::string_view, outputCount> kOutputNames = {
-    "D.txt", "D2.txt", "V1.txt", "V2.txt", "danV1.txt", "danV2.txt"};
+using enum vibextract::Output;
 
 // The values of the plot files, points 1..plotCount.
 std::int32_t plotCount = 0;

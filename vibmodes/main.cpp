@@ -10,6 +10,7 @@
 // the smallest n at which the rule is stable. --frf writes the frequency response as CSV,
 // --png, --svg and --pdf its figure; each file is written whole under its name.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "sim/modes.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
+#include "study/figureoptions.h"
 #include "study/numbertext.h"
 
 namespace {
@@ -45,6 +47,7 @@ using numtext::Fault;
 using numtext::faultCauseText;
 using numtext::finishRun;
 using numtext::ioCheck;
+using numtext::listItems;
 using numtext::quotedText;
 using numtext::readCommandLine;
 using numtext::Real6;
@@ -60,7 +63,7 @@ using simulation::SimConstants;
 using simulation::SimInput;
 using simulation::stepCountRefusal;
 using study::CsvFile;
-using study::FigureFormat;
+using study::FigureRequest;
 using study::numberText;
 using study::padded;
 using vibmodes::Complex;
@@ -70,12 +73,11 @@ using vibmodes::Rule;
 using vibmodes::UndampedMode;
 
 constexpr std::string_view kProgram = VIB_PROGRAM_NAME;
-constexpr std::string_view kVersion = VIB_VERSION;
 constexpr int kMostOmegas = 1000000;
 
 constexpr Fault kBadOption = Fault::badNumber;
 
-constexpr numtext::OptionSpec kOptions[] = {
+constexpr auto kOwnOptions = std::to_array<numtext::OptionSpec>({
     {"--damping", ValueKind::text, "F[,F...]", false,
      "the damping factors (positive; default 2,0.5,1, the three programs')"},
     {"--rules", ValueKind::text, "R[,R...]", false,
@@ -86,11 +88,10 @@ constexpr numtext::OptionSpec kOptions[] = {
     {"--omega", ValueKind::text, "A:B:N", false,
      "the response at N circular frequencies from A to B rad/s (default 0\n"
      "to 3 times the largest natural frequency, N = 2000)"},
-    {"--png", ValueKind::outputFile, "FILE", false,
-     "the figure: amplitude and phase of y1 and y2 per unit force against omega"},
-    {"--svg", ValueKind::outputFile, "FILE", false, "the same figure as SVG"},
-    {"--pdf", ValueKind::outputFile, "FILE", false, "the same figure as PDF"},
-};
+});
+constexpr auto kOptions = numtext::joinedOptions(
+    kOwnOptions, study::figureOptions(
+                     "the figure: amplitude and phase of y1 and y2 per unit force against omega"));
 constexpr numtext::OperandSpec kOperands[] = {{"DAN_FILE", ValueKind::inputFile, "", "dan.txt"}};
 constexpr numtext::OptionTable kTable{kOptions, kOperands};
 constexpr char kHelp[] =
@@ -105,7 +106,7 @@ constexpr char kHelp[] =
     "Exit code 0; 2 for a missing file, 106 for a bad option or number; a fault code\n"
     "after a \"Runtime error\" line, with the cause on standard error.\n";
 constexpr numtext::ProgramIdentity kIdentity{
-    kProgram, kVersion, {}, [] { return std::string(kHelp); }, &kTable};
+    kProgram, VIB_VERSION, {}, [] { return std::string(kHelp); }, &kTable};
 
 // --- Messages -------------------------------------------------------------------------
 
@@ -128,12 +129,6 @@ struct OmegaRange {
   bool given = false;
 };
 
-struct FigureRequest {
-  FigureFormat format;
-  std::string option;
-  std::string file;
-};
-
 struct Settings {
   std::vector<Damping> dampings;
   std::vector<Rule> rules;
@@ -142,30 +137,6 @@ struct Settings {
   OmegaRange omega;
   std::vector<FigureRequest> figures;
 };
-
-// The items of a comma list: "2,0.5" -> "2", "0.5".
-std::vector<std::string_view> listItems(std::string_view list) {
-  std::vector<std::string_view> items;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = list.find(',', start);
-    items.push_back(list.substr(start, comma - start));
-    if (comma == std::string_view::npos) return items;
-    start = comma + 1;
-  }
-}
-
-// The damping factor as the files show it: the shortest text of the number as written
-// ("0.50" is 0.5), or of its 6-byte value when the text is not a plain decimal.
-std::string dampingText(std::string_view token, Real6 factor) {
-  const std::string text(token);
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value)) {
-    return numberText(value);
-  }
-  return numberText(factor.toDouble());
-}
 
 void addDampings(std::string_view list, std::vector<Damping>& dampings) {
   for (std::string_view item : listItems(list)) {
@@ -182,7 +153,7 @@ void addDampings(std::string_view list, std::vector<Damping>& dampings) {
                "--damping " + quotedText(item) + " is the same factor as " + quotedText(d.text));
       }
     }
-    dampings.push_back(Damping{*value, dampingText(item, *value)});
+    dampings.push_back(Damping{*value, study::writtenNumberText(item, *value)});
   }
 }
 
@@ -239,11 +210,10 @@ Settings readSettings(int argc, char** argv) {
       settings.frf = *value;
     } else if (name == "--omega") {
       settings.omega = omegaRange(*value);
-    } else {
-      settings.figures.push_back(FigureRequest{*study::figureFormatOf(name), name, *value});
-    }
+    }  // the figures: study::figureRequests
   }
-  if (settings.dampings.empty()) addDampings("2,0.5,1", settings.dampings);
+  settings.figures = study::figureRequests(line);
+  if (settings.dampings.empty()) addDampings(vibmodes::kDefaultDampings, settings.dampings);
   if (settings.rules.empty())
     settings.rules.assign(vibmodes::kRules.begin(), vibmodes::kRules.end());
   if (!settings.figures.empty() && !study::figuresBuilt()) {
@@ -579,9 +549,7 @@ int main(int argc, char** argv) {
   const std::vector<double> omegas = omegasOf(settings, study.models.front());
   if (settings.frf) writeFrf(*settings.frf, settings, study, omegas);
   if (!settings.figures.empty()) {
-    const study::Figure figure = figureOf(settings, study, omegas);
-    for (const FigureRequest& f : settings.figures)
-      study::writeFigure(kProgram, figure, f.format, f.file);
+    study::writeFigures(kProgram, figureOf(settings, study, omegas), settings.figures);
   }
   const std::string text = report(settings, study);
   const int err = platform::standardOutputWrite(text);

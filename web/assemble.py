@@ -3,13 +3,14 @@
 own files; its script, the ES modules of web/page/ joined into one (each module in a
 scope of its own that gives its importers the names it exports, so that the page also
 works opened as a file, where a browser loads no modules); the program list of the build
-(programs.json), the palette of the graphics kit's table, the example files and the workers'
+(programs.json), the facts of the programs' code (facts.json), the palette of the graphics kit's table, the example files and the workers'
 sources (with fflate's zip writer in the figures' worker), all in the generated module build.js; and each program
 (its module's loader and code) as a script of its own. SITE holds nothing else.
 
 Usage: assemble.py MODULES SITE PROGRAM...   (MODULES: the folder of each program's
-                                             module, its .js loader and its .wasm, and
-                                             of programs.json, the build's list of them)
+                                             module, its .js loader and its .wasm, of
+                                             programs.json, the build's list of them,
+                                             and of facts.json, web/programfacts.cpp's)
 """
 
 import base64
@@ -80,18 +81,25 @@ def build_module(modules):
             examples[name] = f.read().decode("latin-1")
     with open(os.path.join(modules, "programs.json"), encoding="utf-8") as f:
         programs = json.load(f)
+    with open(os.path.join(modules, "facts.json"), encoding="utf-8") as f:
+        facts = json.load(f)
+    titles = {rule["name"]: rule["title"] for rule in facts["stepRules"]}
     results = read(os.path.join(PAGE, "results.js"))
     if IMPORT.search(results):
-        fail("results.js runs in a worker of its own and can import nothing")
+        fail("results.js runs in a worker of its own and can import nothing (it is given STEP_TITLES)")
     if not os.path.exists(FFLATE):
         fail(f"{FFLATE} is missing (scripts/install-deps.sh installs it from web/package-lock.json)")
     zip_writer = ("const zipSync = (() => {\n  const module = { exports: {} };\n  const exports = module.exports;\n"
                   f"{read(FFLATE)}\n  return module.exports.zipSync;\n}})();\n")
-    parser = without_exports(results) + "\n" + zip_writer + read(os.path.join(HERE, "parse_worker.js"))
+    parser = ("// The step rules' titles, by name (web/programfacts.cpp).\n"
+              f"const STEP_TITLES = {json.dumps(titles)};\n"
+              + without_exports(results) + "\n" + zip_writer + read(os.path.join(HERE, "parse_worker.js")))
     return (
         "// What the build knows, made by web/assemble.py.\n"
         "// The programs of the build's list (suite_program), each with its build settings.\n"
         f"export const BUILT_PROGRAMS = {json.dumps(programs)};\n"
+        "// The facts of the programs' code that the page shows (web/programfacts.cpp).\n"
+        f"export const CODE_FACTS = {json.dumps(facts)};\n"
         "// The graphics kit's colours, from its table in platform/grkit/kit.cpp.\n"
         f"export const PALETTE = {json.dumps(palette())};\n"
         "// The example input files, byte for byte (a character a byte).\n"

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -17,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "numtext/options.h"
 #include "numtext/real6.h"
 #include "numtext/runstop.h"
 #include "numtext/tokens.h"
 #include "study/csvfile.h"
 #include "study/figure.h"
+#include "study/figureoptions.h"
 #include "study/numbertext.h"
 #include "tests/support/program_run.h"
 #include "tests/support/stop_places.h"
@@ -91,6 +94,23 @@ TEST(NumberText, SixByteRealsAreTheirOwnValue) {
     EXPECT_EQ(readBack(numberText(d)), d);
     x = x * Real6::fromInteger(7) / Real6::fromInteger(5);
   }
+}
+
+// A number given on the command line shows as written, not as its 6-byte neighbour (0.1
+// is not a 6-byte value); a token that is no plain decimal ("." is 0 to the token rule)
+// shows its 6-byte value.
+TEST(NumberText, AGivenNumberShowsAsWritten) {
+  struct GivenCase {
+    const char* written;
+    const char* shows;
+  };
+  for (const GivenCase& c : {GivenCase{"0.50", "0.5"}, GivenCase{"0.1", "0.1"},
+                             GivenCase{"2E0", "2"}, GivenCase{".", "0"}}) {
+    const std::optional<numtext::Real6> value = numtext::convertRealToken(c.written);
+    ASSERT_TRUE(value.has_value()) << c.written;
+    EXPECT_EQ(study::writtenNumberText(c.written, *value), c.shows) << c.written;
+  }
+  EXPECT_NE(numberText(numtext::convertRealToken("0.1")->toDouble()), "0.1");
 }
 
 std::vector<std::string> leftovers(const ScratchDir& dir) {
@@ -288,6 +308,28 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"FullDisk", "out.csv", true, 101,
                               "prog: cannot write out.csv: disk full (101)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The figure options as a part of a program's table: in their place among its own, and the
+// files asked for taken in the line's order, the other options passed over.
+TEST(FigureOptions, JoinTheTableAndAreReadInTheLinesOrder) {
+  constexpr auto kOwn = std::to_array<numtext::OptionSpec>(
+      {{"--csv", numtext::ValueKind::outputFile, "FILE", false, "rows"}});
+  constexpr auto kTable = numtext::joinedOptions(kOwn, study::figureOptions("what it shows"));
+  std::vector<std::string> names;
+  for (const numtext::OptionSpec& option : kTable) names.emplace_back(option.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"--csv", "--png", "--svg", "--pdf"}));
+  EXPECT_EQ(kTable[1].help, "what it shows");
+
+  numtext::CommandLine line;
+  line.options = {{"--svg", "a.svg"}, {"--csv", "c.csv"}, {"--png", "b.png"}};
+  const std::vector<study::FigureRequest> requests = study::figureRequests(line);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].format, study::FigureFormat::svg);
+  EXPECT_EQ(requests[0].option, "--svg");
+  EXPECT_EQ(requests[0].file, "a.svg");
+  EXPECT_EQ(requests[1].format, study::FigureFormat::png);
+  EXPECT_EQ(requests[1].file, "b.png");
+}
 
 study::Figure sampleFigure() {
   study::Figure figure;

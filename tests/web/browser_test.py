@@ -9,7 +9,7 @@ at the size of a phone (390 x 844) and of a laptop (1366 x 768):
   inserted text, and the report is the native one; Ctrl-C in the dialogue ends the run
   with exit code 255 and "^C" on the screen; Tab leaves a panel that waits;
 - Stop ends every kind of run as the break does (255, the output so far kept), and the
-  page's own timer goes on while three simulations compute;
+  page's own timer fires while three simulations are still computing;
 - curveplot draws on its canvas exactly the native offscreen rendering, and Enter ends it;
 - "Use this result" carries vibheun05's result through vibextract to curveplot, whose canvas
   is then the native rendering of the native vibextract's files (a plot that waited is
@@ -447,29 +447,28 @@ class PageCases:
         self.assertTrue(kept.endswith(b"\r\n"))
         self.assertEqual(kept, files["rez22.txt"][:len(kept)])
 
-    def test_the_page_stays_responsive_while_three_simulations_compute(self):
-        # The page's own timer, every 10 ms, while the three simulations run at n = 32767:
-        # it goes on ticking, never held up for as long as a run takes (bench/web_bench.py
-        # measures how long it is held up).
-        for program in ["vibheun2", "vibheun05", "vibeuler1"]:
+    def test_the_page_answers_while_three_simulations_compute(self):
+        # The programs run in workers, so the page's own thread stays free while they
+        # compute: its 10 ms timer fires while all three simulations are still running at
+        # n = 32767 (a run on the page's thread would end before the timer's first turn).
+        # Each turn notes whether the three were still running; no time is measured here
+        # (bench/web_bench.py measures how long the timer is held up).
+        programs = ["vibheun2", "vibheun05", "vibeuler1"]
+        for program in programs:
             self.set_file(program, "dan.txt", (LONG_DAN + "\r\n").encode())
             self.js("arguments[0].removeAttribute('data-code')", self.by_id(f"{program}-exit"))
         self.js("""
-            window.ticks = [];
-            let last = performance.now();
+            const exits = arguments[0].map((p) => document.getElementById(p + '-exit'));
+            window.turnsWhileRunning = 0;
             window.ticker = setInterval(() => {
-              const now = performance.now(); window.ticks.push(now - last); last = now; }, 10);
-            for (const p of ['vibheun2', 'vibheun05', 'vibeuler1'])
-              document.getElementById(p + '-run').click();""")
-        for program in ["vibheun2", "vibheun05", "vibeuler1"]:
+              if (exits.every((e) => !e.hasAttribute('data-code'))) ++window.turnsWhileRunning;
+            }, 10);
+            for (const p of arguments[0]) document.getElementById(p + '-run').click();""",
+                programs)
+        for program in programs:
             self.assertEqual(self.wait_for_exit(program), 0)
-        ticks, longest = self.js("""
-            clearInterval(window.ticker);
-            const runs = ['vibheun2', 'vibheun05', 'vibeuler1'].map(
-              (p) => performance.getEntriesByName(p + '-run').pop().duration);
-            return [window.ticks, Math.max(...runs)];""")
-        self.assertGreaterEqual(len(ticks), 3)
-        self.assertLess(max(ticks), longest, (ticks, longest))
+        turns = self.js("clearInterval(window.ticker); return window.turnsWhileRunning")
+        self.assertGreater(turns, 0)
 
     def test_text_from_input_events_answers_the_dialogue(self):
         # Text that comes with no key name: pasted (both answers at once), inserted, or
@@ -764,6 +763,27 @@ class PageCases:
         self.assertEqual(without_times(self.output("vibcompare", "errors.csv")), without_times(files["errors.csv"]))
         self.set_value("live-n-value", "100")
         self.js("arguments[0].dispatchEvent(new Event('input'))", self.by_id("live-n-value"))
+
+    def test_compare_follows_no_more_once_its_box_is_cleared(self):
+        # Ticking the box, or a change of the live study's numbers, starts the comparison
+        # again once the numbers rest; clearing the box before then drops that run: nothing
+        # runs, and dan.txt stays as it was.
+        self.set_file("vibcompare", "dan.txt", self.example("sim", "dan.txt"))
+        before = self.by_id("vibcompare-in-dan.txt").get_attribute("value")
+        self.js("arguments[0].removeAttribute('data-code')", self.by_id("vibcompare-exit"))
+        live = self.by_id("vibcompare-live")
+        live.click()
+        self.set_value("live-n-value", "120")
+        self.addCleanup(lambda: self.js("arguments[0].value = '100'; arguments[0].dispatchEvent("
+                                        "new Event('input'))", self.by_id("live-n-value")))
+        self.js("arguments[0].dispatchEvent(new Event('input'))", self.by_id("live-n-value"))
+        live.click()
+        self.assertFalse(live.is_selected())
+        # A timer of the page set now ends after the rerun's would have (they end in turn).
+        self.browser.execute_async_script("setTimeout(arguments[arguments.length - 1], 1000)")
+        self.assertEqual(self.by_id("vibcompare-in-dan.txt").get_attribute("value"), before)
+        self.assertNotEqual(self.by_id("vibcompare").get_attribute("data-state"), "running")
+        self.assertIsNone(self.by_id("vibcompare-exit").get_attribute("data-code"))
 
     def extracted_points(self):
         """danV1.txt as vibextract makes it from vibheun2's result of the example."""

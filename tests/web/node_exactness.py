@@ -24,6 +24,7 @@ Usage: node_exactness.py [--long]   (after scripts/web.sh and the default build)
 """
 
 import concurrent.futures
+import json
 import math
 import os
 import struct
@@ -57,9 +58,27 @@ QUICK_FILTERS = {
     "tests/faults/file_faults_test": "*vibheun2*:*lsqfitv1*:*curveplot_D_txt*-*OpenFileLimit*:*Unreadable*:*ReadOnlyFolder*",
 }
 
-SIMS = [("vibheun2", "rez22.txt"), ("vibheun05", "rez205.txt"), ("vibeuler1", "rez1.txt")]
-FITS = [("lsqfitv1", "danV1.txt"), ("lsqfitv2", "danV2.txt")]
-PLOT_FILES = ["D.txt", "D2.txt", "V1.txt", "V2.txt"]
+
+
+def build_facts():
+    """The default build's list of its programs (programs.json, from suite_program: a
+    record a program with its build settings) and the facts of the programs' code
+    (programfacts, the page's too)."""
+    with open(os.path.join(NATIVE, "programs.json"), encoding="utf-8") as f:
+        programs = json.load(f)
+    done = subprocess.run([os.path.join(NATIVE, "programfacts")], capture_output=True,
+                          check=True, text=True)
+    return programs, json.loads(done.stdout)
+
+
+BUILT_PROGRAMS, CODE_FACTS = build_facts()
+# The simulations with their result files, the fits with their data files, by their
+# build settings; the plot files curveplot reads.
+SIMS = [(p["name"], p["settings"]["RESULT_FILE"]) for p in BUILT_PROGRAMS
+        if "STEP_RULE" in p["settings"]]
+FITS = [(p["name"], p["settings"]["DATA_FILE"]) for p in BUILT_PROGRAMS
+        if "DATA_FILE" in p["settings"]]
+PLOT_FILES = CODE_FACTS["curveplot"]["inputs"]
 
 
 def native_only():
@@ -246,18 +265,21 @@ def random_cases(count, seed):
     rng = random.Random(seed)
     cases = []
     curveplot = os.path.join(NATIVE, "tests", "faults", "curveplot_offscreen")
+    # Each simulation, each fit, curveplot and vibextract in turn.
+    kinds = [("sim", sim) for sim in SIMS] + [("fit", fit) for fit in FITS] + [
+        ("curveplot", None), ("vibextract", None)]
     for i in range(count):
-        pick = i % 7
+        kind, program_files = kinds[i % len(kinds)]
         arguments = []
-        if pick < 3:
-            program, _ = SIMS[pick]
+        if kind == "sim":
+            program, _ = program_files
             files, stdin = sim_case(rng)
             native = os.path.join(NATIVE, "sim", program)
-        elif pick < 5:
-            program, data = FITS[pick - 3]
+        elif kind == "fit":
+            program, data = program_files
             files, stdin = fit_case(rng, data)
             native = os.path.join(NATIVE, "fit", program)
-        elif pick == 5:
+        elif kind == "curveplot":
             program = "curveplot"
             files, stdin = plot_case(rng)
             native = curveplot
@@ -285,7 +307,7 @@ def danv1_made():
     """danV1.txt as vibextract makes it from vibheun2's result of the example dan.txt."""
     with tempfile.TemporaryDirectory() as folder:
         run_in(os.path.join(NATIVE, "sim", "vibheun2"), folder, {"dan.txt": example("sim/dan.txt")}, b"")
-        run_in(os.path.join(NATIVE, "vibextract", "vibextract"), folder, {}, b"", ["rez22.txt"])
+        run_in(os.path.join(NATIVE, "vibextract", "vibextract"), folder, {}, b"", [dict(SIMS)["vibheun2"]])
         with open(os.path.join(folder, "danV1.txt"), "rb") as f:
             return f.read()
 

@@ -2,7 +2,7 @@
 // figure, both read from the CSV files it writes (in the figures' worker), and, when
 // asked, its runs again on the live study's numbers.
 import { element } from './dom.js';
-import { COMPARE_CSV, ERRORS_CSV, ENERGY_CSV, DEFAULT_RUNS } from './programs.js';
+import { COMPARE_CSV, ERRORS_CSV, ENERGY_CSV, DEFAULT_RUNS, STEP_RULES } from './programs.js';
 import { runSection, replaceInput, fieldChanged } from './sections.js';
 import { liveLine, onLiveChange } from './live.js';
 import { editableToFile } from './text.js';
@@ -33,10 +33,10 @@ export function buildCompare(s) {
   s.pulse = element('input', { type: 'checkbox', id: `${id}-pulse` });
   s.energy = element('input', { type: 'checkbox', id: `${id}-energy` });
   s.live = element('input', { type: 'checkbox', id: `${id}-live` });
-  s.live.addEventListener('change', () => { fieldChanged(s); if (s.live.checked) followLive(s); });
+  s.live.addEventListener('change', () => { fieldChanged(s); followLive(s); });
   const place = (...nodes) => { for (const n of nodes) s.inputBox.insertBefore(n, s.buttons); };
   place(element('label', { for: s.runs.id, class: 'file' },
-    'Runs (rule:factor …, each given as --run; rules euler heun rk4 symplectic newmark newmark-linear)'), s.runs,
+    `Runs (rule:factor …, each given as --run; rules ${STEP_RULES.map((r) => r.name).join(' ')})`), s.runs,
     element('label', { for: s.steps.id, class: 'file' }, 'Step counts (n,n,…, given as --steps)'), s.steps,
     element('label', { for: s.target.id, class: 'file' },
       'Target: the smallest n whose largest errors are at most this % of the exact motion\'s (--target)'), s.target,
@@ -87,11 +87,13 @@ export function buildCompare(s) {
 }
 
 // The live study's numbers changed, or were put into the comparison's dan.txt: it runs
-// again on them once they rest, if asked to; a run under way finishes first.
+// again on them once they rest, if asked to (and still asked then: a run waiting to start
+// is dropped when the box is cleared); a run under way finishes first.
 function followLive(s) {
-  if (!s.live.checked) return;
   clearTimeout(followTimer);
+  if (!s.live.checked) return;
   followTimer = setTimeout(() => {
+    if (!s.live.checked) return;
     if (s.running || !s.runner) { s.followAgain = true; return; }
     replaceInput(s, 'dan.txt', editableToFile(liveLine() + '\n'), 'the live study\'s numbers');
     runSection(s.program.name, { noFocus: true });

@@ -1,14 +1,14 @@
 // The modes of the model (vibmodes): its options as fields, its report on the screen and
 // its frequency response drawn from the CSV it writes (in the figures' worker).
 import { element } from './dom.js';
-import { MODES_CSV } from './programs.js';
+import { MODES_CSV, MODES_DAMPINGS } from './programs.js';
 import { fieldChanged } from './sections.js';
 import { parsed } from './parsing.js';
 import { buildFigure, show, clear } from './figures.js';
 
 // The options of vibmodes the section offers, each a text field (empty: the default).
 const OPTIONS = [
-  { name: 'damping', option: '--damping', label: 'Damping factors (F,F,…)', placeholder: '2,0.5,1' },
+  { name: 'damping', option: '--damping', label: 'Damping factors (F,F,…)', placeholder: MODES_DAMPINGS },
   { name: 'rules', option: '--rules', label: 'Step rules (R,R,…)', placeholder: 'every rule' },
   { name: 'omega', option: '--omega', label: 'Frequencies of the response (A:B:N)', placeholder: 'around the modes' },
 ];

@@ -147,37 +147,38 @@ class CanvasSurface {
     for (const [x1, y1, x2, y2] of list) { g.moveTo(x1, y1); g.lineTo(x2, y2); }
     g.stroke();
   }
-  // Runs of points, each run a polyline.
-  lines(runs, { colour, dash }, clip) {
+  // Draws with `draw(g)` inside the clip's rectangle only.
+  clipped(clip, draw) {
     const g = this.g;
     g.save();
     g.beginPath();
     g.rect(clip.x, clip.y, clip.w, clip.h);
     g.clip();
-    g.strokeStyle = colour;
-    g.lineWidth = 1.5;
-    g.setLineDash(dash || []);
     g.beginPath();
-    for (const run of runs) {
-      for (let i = 0; i < run.length; i += 2) (i ? g.lineTo(run[i], run[i + 1]) : g.moveTo(run[i], run[i + 1]));
-    }
-    g.stroke();
+    draw(g);
     g.restore();
   }
+  // Runs of points, each run a polyline.
+  lines(runs, { colour, dash }, clip) {
+    this.clipped(clip, (g) => {
+      g.strokeStyle = colour;
+      g.lineWidth = 1.5;
+      g.setLineDash(dash || []);
+      for (const run of runs) {
+        for (let i = 0; i < run.length; i += 2) (i ? g.lineTo(run[i], run[i + 1]) : g.moveTo(run[i], run[i + 1]));
+      }
+      g.stroke();
+    });
+  }
   dots(points, colour, clip) {
-    const g = this.g;
-    g.save();
-    g.beginPath();
-    g.rect(clip.x, clip.y, clip.w, clip.h);
-    g.clip();
-    g.fillStyle = colour;
-    g.beginPath();
-    for (let i = 0; i < points.length; i += 2) {
-      g.moveTo(points[i] + 2.5, points[i + 1]);
-      g.arc(points[i], points[i + 1], 2.5, 0, 2 * Math.PI);
-    }
-    g.fill();
-    g.restore();
+    this.clipped(clip, (g) => {
+      g.fillStyle = colour;
+      for (let i = 0; i < points.length; i += 2) {
+        g.moveTo(points[i] + 2.5, points[i + 1]);
+        g.arc(points[i], points[i + 1], 2.5, 0, 2 * Math.PI);
+      }
+      g.fill();
+    });
   }
   text(text, x, y, { size, colour = INK, align = 'left', baseline = 'alphabetic', upright = false, bold = false }) {
     const g = this.g;

@@ -1,32 +1,39 @@
 // The page's programs, from the build's list of them (a record a program with its build
 // settings), each shown in the section of its role: the simulations, vibextract, curveplot,
 // the fits and the comparison of the step rules, in this order. fitview has no section: it
-// tells each fit's quality in the fit's section.
-import { BUILT_PROGRAMS } from './build.js';
+// tells each fit's quality in the fit's section. What the programs' code defines (the step
+// rules, the study programs' defaults) comes from the build too (CODE_FACTS).
+import { BUILT_PROGRAMS, CODE_FACTS } from './build.js';
 
-const DAMPING_FACTORS = { two: '2', half: '0.5', one: '1' };
-export const PLOT_FILES = ['D.txt', 'D2.txt', 'V1.txt', 'V2.txt'];
-const EXTRACTED_FILES = [...PLOT_FILES, 'danV1.txt', 'danV2.txt'];
+// The step rules of the table of steppers, by name: { name, title }.
+export const STEP_RULES = CODE_FACTS.stepRules;
+const stepTitle = (name) => STEP_RULES.find((rule) => rule.name === name).title;
+// The plot files curveplot reads, and what vibextract writes: those and the fits' data.
+export const PLOT_FILES = CODE_FACTS.curveplot.inputs;
+const EXTRACTED_FILES = CODE_FACTS.vibextract.outputs;
+// vibextract's input to begin with: the result of the first simulation, vibheun2's.
+const setting = (program, name) => BUILT_PROGRAMS.find((r) => r.name === program).settings[name];
+export const FIRST_RESULT = setting('vibheun2', 'RESULT_FILE');
 // The files the comparison writes (--csv, --errors) and the runs it makes unless told.
 export const COMPARE_CSV = 'compare.csv';
 export const ERRORS_CSV = 'errors.csv';
 export const ENERGY_CSV = 'energy.csv';
-export const DEFAULT_RUNS = 'heun:2 heun:0.5 euler:1';
-// The frequency response vibmodes writes (--frf).
+export const DEFAULT_RUNS = CODE_FACTS.vibcompare.defaultRuns.join(' ');
+// The frequency response vibmodes writes (--frf), and its damping factors unless told.
 export const MODES_CSV = 'frf.csv';
+export const MODES_DAMPINGS = CODE_FACTS.vibmodes.defaultDampings;
 
 // The roles, in the page's order. A console program's screen is a terminal of 80 columns;
 // a study program writes a stream, its lines shown whole.
 function pageProgram(record) {
   const { name, kind, settings } = record;
   if (settings.RESULT_FILE && settings.STEP_RULE && settings.DAMPING) {
-    const step = settings.STEP_RULE === 'euler' ? 'Euler' : 'Heun';
     return { name, role: 0, inputs: ['dan.txt'], outputs: [settings.RESULT_FILE], columns: 80,
       useResult: settings.RESULT_FILE,
-      what: `simulation, ${step} step, damping factor ${DAMPING_FACTORS[settings.DAMPING]}` };
+      what: `simulation, ${stepTitle(settings.STEP_RULE)} step, damping factor ${settings.DAMPING}` };
   }
   if (name === 'vibextract') {
-    return { name, role: 1, inputs: ['rez22.txt'], arguments: 'rez22.txt', outputs: EXTRACTED_FILES,
+    return { name, role: 1, inputs: [FIRST_RESULT], arguments: FIRST_RESULT, outputs: EXTRACTED_FILES,
       columns: 80, useExtract: true, what: "a simulation's result to the plot files and the fits' data" };
   }
   if (name === 'curveplot' && kind === 'graphics') {

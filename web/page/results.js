@@ -1,6 +1,7 @@
 // The one reader of the programs' result files, and what the figures draw from them. It
 // runs in a worker of its own (the page's figures never parse on the page's thread), so
-// it uses nothing else of the page: the build joins this file with parse_worker.js.
+// it uses nothing else of the page but the step rules' titles (STEP_TITLES, which the
+// build puts before it): the build joins this file with parse_worker.js.
 //
 //   csvColumns(bytes)   a CSV file (CR LF lines, a header, no quoted fields) as columns:
 //                       a column of numbers as a Float64Array, any other as its distinct
@@ -85,7 +86,9 @@ export function resultColumns(bytes) {
 export const CURVE_COLOURS = ['#1f4e9c', '#c0392b', '#2e7d4f', '#8e44ad', '#b34700', '#117a65',
   '#7f6a00', '#5d6d7e'];
 
-function ruleName(rule) { return rule === 'euler' ? 'Euler' : rule === 'heun' ? 'Heun' : rule; }
+// A step rule's title, as vibcompare's own figures write it (STEP_TITLES: web/assemble.py
+// puts the table of steppers' titles before this in the worker).
+function ruleName(rule) { return STEP_TITLES[rule] || rule; }
 
 // The text of a level column at row i.
 function textAt(column, i) { return column.levels ? column.levels[column.codes[i]] : String(column[i]); }

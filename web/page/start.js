@@ -3,7 +3,7 @@
 // the last visit, then those of a link; the page is ready when vibextract's input is
 // filled too. The page's marks "programs loaded", "first result" (the live study's first
 // curves) and "ready" tell how long that took.
-import { PROGRAMS, SIMULATIONS, HELPERS } from './programs.js';
+import { PROGRAMS, SIMULATIONS, HELPERS, FIRST_RESULT } from './programs.js';
 import { loadPrograms, ProgramRunner, quietIo } from './runner.js';
 import { sections, buildSection, resetSection, applyFields } from './sections.js';
 import { buildLive, liveRun } from './live.js';
@@ -20,7 +20,7 @@ async function fillExtractInput() {
   if (area.value !== '') return;
   const dan = bytesOf(sections.vibheun2.inputs['dan.txt']);
   const result = await sections.vibheun2.runner.run('vibheun2', { 'dan.txt': dan }, [], quietIo());
-  if (result.files['rez22.txt'] && area.value === '') putBytes(area, result.files['rez22.txt']);
+  if (result.files[FIRST_RESULT] && area.value === '') putBytes(area, result.files[FIRST_RESULT]);
 }
 
 function restoreKept() {
