@@ -43,9 +43,7 @@ BadToken badToken;
 // A bad number: fault 106, and the token kept for the words of the stop. The token was
 // the last thing read.
 void recordBadToken(const TextFile& file, std::string_view token, bool integer) {
-  badToken = BadToken{std::string(token), file.name,
-                      file.start + static_cast<std::uint64_t>(file.position) - token.size(),
-                      integer, file.kind == FileKind::keyboard};
+  badToken = BadToken{std::string(token), file.name, integer, file.kind == FileKind::keyboard};
   record(Fault::badNumber);
 }
 
@@ -70,7 +68,6 @@ TextFile makeConsole(FileKind kind, FileMode mode) {
 // Fills the buffer: up to 128 bytes of a disk file, or one keyboard line with CR LF.
 bool fill(TextFile& file) {
   if (file.ended) return false;
-  file.start += static_cast<std::uint64_t>(file.count);
   file.position = 0;
   file.count = 0;
   if (file.kind == FileKind::keyboard) {

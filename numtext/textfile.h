@@ -48,7 +48,6 @@ struct TextFile {
   int position = 0;             // next byte to read or to fill
   int count = 0;                // valid bytes when reading
   int completed = 0;            // writing: bytes of statements that have ended (see ioCheck)
-  std::uint64_t start = 0;      // reading: the offset in the file of the buffer's first byte
   bool ended = false;           // reading: no more bytes can come
   TokenTrail* trail = nullptr;  // reading: kept when given (the reader owns it)
 };
@@ -103,12 +102,11 @@ void startRun();
 void ioCheck(const Explain& why, SourcePlace where = SourcePlace::current());
 
 // The token of the last bad number (fault 106), for the words of the stop: the token, the
-// name of the file it stood in, the offset of its first byte there, and whether an integer
-// was read. Empty before any bad number.
+// name of the file it stood in, and whether an integer was read (its line is the reading's
+// TokenTrail's). Empty before any bad number.
 struct BadToken {
   std::string text;
   std::string file;
-  std::uint64_t offset = 0;
   bool integer = false;
   bool keyboard = false;
 };
