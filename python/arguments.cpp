@@ -121,7 +121,6 @@ DanSource danSourceOf(py::handle dan) {
                          ": give the path of dan.txt, its text, or the nine numbers m1 m2 d1 d2 "
                          "y10 y20 V10 V20 n");
   }
-  static constexpr const char* kNames[] = {"m1", "m2", "d1", "d2", "y10", "y20", "V10", "V20", "n"};
   const py::list numbers(py::reinterpret_borrow<py::object>(dan));
   if (numbers.size() != 9) {
     refuseArgument("dan holds " + std::to_string(numbers.size()) +
@@ -130,7 +129,7 @@ DanSource danSourceOf(py::handle dan) {
   std::string line;
   for (std::size_t k = 0; k < 9; ++k) {
     const py::handle x = numbers[k];
-    const std::string what = std::string("dan's ") + kNames[k];
+    const std::string what = std::string("dan's ") + (k < 8 ? kDanReals[k].name : "n");
     std::string token;
     if (k < 8) {
       // The file holds the number's text, for the words of a stop; the run takes a 6-byte
@@ -168,8 +167,10 @@ DanFile::DanFile(const DanSource& source) {
     numtext::refuse(Fault::generalFailure,
                     "cannot make a folder for dan's text in " + where);  // @stop vibsuite.danFolder
   }
-  folder_ = pattern + "/";
-  path_ = folder_ + "dan.txt";
+  // Removed however the object's making ends: a stop below too.
+  folder_.reset(new std::string(pattern + "/"));
+  path_ = *folder_ + "dan.txt";
+  setTextFolder(*folder_);
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   const std::string& text = *source.text;
   bool written = fd >= 0;
@@ -180,28 +181,22 @@ DanFile::DanFile(const DanSource& source) {
   }
   if (fd >= 0) ::close(fd);
   if (!written) {
-    // Nothing of it is left behind: the object was never made, so its end does not run.
-    const std::string words = "cannot write dan's text to " + path_;
-    ::unlink(path_.c_str());
-    ::rmdir(folder_.c_str());
-    numtext::refuse(Fault::generalFailure, words);  // @stop vibsuite.danWrite
+    numtext::refuse(Fault::generalFailure,
+                    "cannot write dan's text to " + path_);  // @stop vibsuite.danWrite
   }
-  setTextFolder(folder_);
 }
 
-DanFile::~DanFile() {
-  if (folder_.empty()) return;
+void DanFile::Removal::operator()(const std::string* folder) const {
   setTextFolder("");
-  ::unlink(path_.c_str());
-  ::rmdir(folder_.c_str());
+  ::unlink((*folder + "dan.txt").c_str());
+  ::rmdir(folder->c_str());
+  delete folder;
 }
 
 simulation::SimInput readDan(const DanFile& file, const DanSource& source) {
   simulation::SimInput input = simulation::readDanFile(file.path());
-  Real6* const values[] = {&input.m1,  &input.m2,  &input.d1,  &input.d2,
-                           &input.y10, &input.y20, &input.V10, &input.V20};
   for (std::size_t k = 0; k < source.given.size(); ++k) {
-    if (source.given[k]) *values[k] = *source.given[k];
+    if (source.given[k]) input.*kDanReals[k].value = *source.given[k];
   }
   return input;
 }
@@ -209,22 +204,6 @@ simulation::SimInput readDan(const DanFile& file, const DanSource& source) {
 void checkCompareCount(const DanFile& file, const simulation::SimInput& input) {
   const std::optional<std::string> why = simulation::stepCountRefusal(input, file.path());
   if (why) numtext::refuse(Fault::badNumber, *why);  // @stop vibsuite.stepCount
-}
-
-void checkCompareModel(const std::vector<std::pair<const simulation::Stepper*, Real6>>& runs,
-                       const simulation::SimInput& input) {
-  for (const auto& [rule, factor] : runs) {
-    const simulation::SimConstants sim = simulation::deriveConstants(input, factor);
-    // The first step by the driver, in the words of the motion, as vibcompare takes it.
-    numtext::SourcePlace where;
-    numtext::catchingFault(
-        Fault::overflow,
-        [&] {
-          simulation::runSteps(*rule, sim, input,
-                               [](std::int32_t, const simulation::SimState&) { return false; });
-        },
-        where);
-  }
 }
 
 Damping dampingOf(py::handle damping) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,6 +38,17 @@ std::vector<Real6> realsOf(py::handle xs, const std::string& what);
 // an int by its digits, a str as it is.
 std::string tokenOf(py::handle x, const std::string& what);
 
+// dan's eight reals in the order of the file (n is the ninth number), by name.
+struct DanReal {
+  const char* name;
+  Real6 simulation::SimInput::*value;
+};
+inline constexpr DanReal kDanReals[] = {
+    {"m1", &simulation::SimInput::m1},   {"m2", &simulation::SimInput::m2},
+    {"d1", &simulation::SimInput::d1},   {"d2", &simulation::SimInput::d2},
+    {"y10", &simulation::SimInput::y10}, {"y20", &simulation::SimInput::y20},
+    {"V10", &simulation::SimInput::V10}, {"V20", &simulation::SimInput::V20}};
+
 // dan as the simulations read it: the path of a file, or a text (dan.txt's own, or the
 // nine numbers written as one line) to be read from a dan.txt of the module's own.
 struct DanSource {
@@ -53,18 +65,17 @@ DanSource danSourceOf(py::handle dan);
 class DanFile {
  public:
   explicit DanFile(const DanSource& source);
-  ~DanFile();
-  DanFile(const DanFile&) = delete;
-  DanFile& operator=(const DanFile&) = delete;
 
   const std::string& path() const { return path_; }
-  // The folder of a text's dan.txt with its slash ("" for a caller's file): words that
-  // name the file name it as dan.txt.
-  const std::string& folder() const { return folder_; }
 
  private:
+  // The end of a text's folder (its name with its slash): its dan.txt and the folder
+  // removed, and words no longer name the file by its own name.
+  struct Removal {
+    void operator()(const std::string* folder) const;
+  };
   std::string path_;
-  std::string folder_;
+  std::unique_ptr<const std::string, Removal> folder_;
 };
 
 // The nine numbers of dan through the simulations' own reader; a fault stops as theirs do.
@@ -72,11 +83,6 @@ simulation::SimInput readDan(const DanFile& file, const DanSource& source);
 
 // vibcompare's check of dan's n: as written, a step count 1 to 32767 (106 otherwise).
 void checkCompareCount(const DanFile& file, const simulation::SimInput& input);
-
-// vibcompare's check of the model at dan's n before anything runs: the constants of every
-// run's factor and its first step, so that a fault that is no overflow stops as there.
-void checkCompareModel(const std::vector<std::pair<const simulation::Stepper*, Real6>>& runs,
-                       const simulation::SimInput& input);
 
 // The damping factor as vibcompare takes it (a positive number), with its text as the
 // files show it ("2", "0.5").

@@ -73,7 +73,7 @@ std::mutex& suiteTurn() {
   return turn;
 }
 
-Trapped::Trapped() {
+Trapped::Trapped() : turn_(suiteTurn()) {
   errorText.clear();
   lastLine.clear();
   numtext::setProgramName(kProgram);

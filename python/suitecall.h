@@ -32,19 +32,23 @@ struct BadArgument {
 
 namespace detail {
 
-// The traps set for one call, and what the suite's code meant for standard error.
+std::mutex& suiteTurn();
+
+// One call's turn and its traps: made, it waits for the turn (the suite to itself) and
+// sets the traps; what the suite's code meant for standard error is kept for it.
 class Trapped {
  public:
   Trapped();
   ~Trapped();
-  Trapped(const Trapped&) = delete;
-  Trapped& operator=(const Trapped&) = delete;
 
   // The fault stop whose end the exit trap threw (its code), with its message line and
   // words; the pending fault is cleared for the next call.
   SuiteFault fault(int code) const;
   // The lines written on standard error by a call that ended well (warnings).
   std::vector<std::string> warnings() const;
+
+ private:
+  std::lock_guard<std::mutex> turn_;
 };
 
 // Thrown by the exit trap: the end of a run, with its exit code.
@@ -56,7 +60,6 @@ struct RunEnded {
 // suite's own reader: raised as ValueError in the refusal's words.
 struct Refused {};
 
-std::mutex& suiteTurn();
 void issueWarnings(const std::vector<std::string>& lines);
 
 }  // namespace detail
@@ -69,7 +72,6 @@ auto callSuite(Body&& body) {
   std::vector<std::string> warnings;
   auto result = [&] {
     py::gil_scoped_release released;
-    const std::lock_guard<std::mutex> turn(detail::suiteTurn());
     detail::Trapped trapped;
     try {
       auto value = body();

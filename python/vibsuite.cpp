@@ -64,89 +64,95 @@ py::array_t<double> arrayOf(const std::vector<double>& values) {
 // The module's record types (collections.namedtuple, made at import).
 py::object recordType(const char* name) { return py::module_::import("vibsuite").attr(name); }
 
-// A table: t and the four states, as numpy arrays.
-py::object tableOf(const std::vector<double>& t, const std::vector<double>& y1,
-                   const std::vector<double>& y2, const std::vector<double>& V1,
-                   const std::vector<double>& V2) {
-  return recordType("Table")(arrayOf(t), arrayOf(y1), arrayOf(y2), arrayOf(V1), arrayOf(V2));
-}
+// A state's value as a float: a run's 6-byte real exactly, the exact motion's as it is.
+double valueOf(Real6 x) { return x.toDouble(); }
+double valueOf(double x) { return x; }
 
-py::object tableOfRows(const std::vector<SimState>& rows) {
-  std::vector<double> t, y1, y2, V1, V2;
-  for (const SimState& r : rows) {
-    t.push_back(r.t.toDouble());
-    y1.push_back(r.y1.toDouble());
-    y2.push_back(r.y2.toDouble());
-    V1.push_back(r.V1.toDouble());
-    V2.push_back(r.V2.toDouble());
+// The four columns of the states y1, y2, V1 and V2 of rows (a run's or the exact motion's).
+struct StateColumns {
+  std::vector<double> y1, y2, V1, V2;
+
+  template <class Row>
+  void add(const Row& row) {
+    y1.push_back(valueOf(row.y1));
+    y2.push_back(valueOf(row.y2));
+    V1.push_back(valueOf(row.V1));
+    V2.push_back(valueOf(row.V2));
   }
-  return tableOf(t, y1, y2, V1, V2);
+};
+
+// A table: the times t and the four states of each row, as numpy arrays.
+template <class Row>
+py::object tableOf(const std::vector<double>& t, const std::vector<Row>& rows) {
+  StateColumns c;
+  for (const Row& row : rows) c.add(row);
+  return recordType("Table")(arrayOf(t), arrayOf(c.y1), arrayOf(c.y2), arrayOf(c.V1),
+                             arrayOf(c.V2));
 }
 
 // --- The model and its runs -------------------------------------------------------------
 
-// dan read and the constants derived for a damping factor, at dan's n or at `steps`.
+// The arguments of the calls on one model, read with the GIL held: dan, the damping factor
+// and a step count in place of dan's n (none: dan's).
+struct ModelArguments {
+  vibpy::DanSource source;
+  vibpy::Damping factor;
+  std::optional<std::int16_t> steps;
+};
+
+ModelArguments modelArgumentsOf(const py::object& dan, const py::object& damping,
+                                const py::object& n) {
+  ModelArguments a{vibpy::danSourceOf(dan), vibpy::dampingOf(damping), std::nullopt};
+  if (!n.is_none()) a.steps = vibpy::stepCountOf(n);
+  return a;
+}
+
+// dan read and the constants derived for the damping factor, at dan's n or at the steps.
 struct ModelRun {
   SimInput input;
   SimConstants sim;
 };
 
-// (The file lives for the whole call: words of a stop that name it name a text's dan.txt
-// by its own name.)
-ModelRun modelRunOf(const vibpy::DanFile& file, const vibpy::DanSource& source, Real6 factor,
-                    std::optional<std::int16_t> n) {
-  ModelRun m;
-  m.input = vibpy::readDan(file, source);
-  if (n) m.input.n = *n;
-  m.sim = simulation::deriveConstants(m.input, factor);
-  return m;
+// A call on the model (callSuite): dan read, the constants derived, then `body(run)`. The
+// file lives for the whole call: words of a stop that name it name a text's dan.txt by its
+// own name.
+template <class Body>
+auto callOnModel(const ModelArguments& a, const Body& body) {
+  return callSuite([&] {
+    const vibpy::DanFile file(a.source);
+    ModelRun m;
+    m.input = vibpy::readDan(file, a.source);
+    if (a.steps) m.input.n = *a.steps;
+    m.sim = simulation::deriveConstants(m.input, a.factor.factor);
+    return body(static_cast<const ModelRun&>(m));
+  });
 }
 
-std::optional<std::int16_t> stepsOf(const py::object& n) {
-  if (n.is_none()) return std::nullopt;
-  return vibpy::stepCountOf(n);
-}
+// The constants of model(), after dan's numbers, in its order.
+struct ModelConstant {
+  const char* name;
+  Real6 SimConstants::*value;
+};
+constexpr ModelConstant kModelConstants[] = {
+    {"g", &SimConstants::g},         {"k1", &SimConstants::k1},     {"k2", &SimConstants::k2},
+    {"omega", &SimConstants::omega}, {"c", &SimConstants::c},       {"T1", &SimConstants::T1},
+    {"T2", &SimConstants::T2},       {"Tmax", &SimConstants::Tmax}, {"h", &SimConstants::h}};
 
 py::dict model(const py::object& dan, const py::object& damping, const py::object& n) {
-  const vibpy::DanSource source = vibpy::danSourceOf(dan);
-  const vibpy::Damping factor = vibpy::dampingOf(damping);
-  const std::optional<std::int16_t> steps = stepsOf(n);
-  const ModelRun m = callSuite([&] {
-    const vibpy::DanFile file(source);
-    return modelRunOf(file, source, factor.factor, steps);
-  });
-  const SimInput& in = m.input;
-  const SimConstants& sim = m.sim;
+  const ModelArguments a = modelArgumentsOf(dan, damping, n);
+  const ModelRun m = callOnModel(a, [](const ModelRun& run) { return run; });
   py::dict d;
-  const auto put = [&](const char* name, Real6 x) { d[name] = x.toDouble(); };
-  put("m1", in.m1);
-  put("m2", in.m2);
-  put("d1", in.d1);
-  put("d2", in.d2);
-  put("y10", in.y10);
-  put("y20", in.y20);
-  put("V10", in.V10);
-  put("V20", in.V20);
-  d["n"] = static_cast<int>(in.n);
-  put("g", sim.g);
-  put("k1", sim.k1);
-  put("k2", sim.k2);
-  put("omega", sim.omega);
-  put("c", sim.c);
-  put("T1", sim.T1);
-  put("T2", sim.T2);
-  put("Tmax", sim.Tmax);
-  put("h", sim.h);
-  d["damping"] = factor.text;
+  for (const vibpy::DanReal& x : vibpy::kDanReals) d[x.name] = (m.input.*x.value).toDouble();
+  d["n"] = static_cast<int>(m.input.n);
+  for (const ModelConstant& x : kModelConstants) d[x.name] = (m.sim.*x.value).toDouble();
+  d["damping"] = a.factor.text;
   return d;
 }
 
 py::object run(const py::object& dan, const std::string& rule, const py::object& damping,
                const py::object& n, const std::string& pulse) {
-  const vibpy::DanSource source = vibpy::danSourceOf(dan);
+  const ModelArguments a = modelArgumentsOf(dan, damping, n);
   const simulation::Stepper& stepRule = vibpy::ruleOf(rule);
-  const vibpy::Damping factor = vibpy::dampingOf(damping);
-  const std::optional<std::int16_t> steps = stepsOf(n);
   if (pulse != "programs" && pulse != "steps") {
     throw BadArgument{"the pulse " + numtext::quotedText(pulse) + ": give programs or steps"};
   }
@@ -154,9 +160,7 @@ py::object run(const py::object& dan, const std::string& rule, const py::object&
     std::vector<SimState> rows;
     std::optional<vibcompare::Blowup> blowup;
   };
-  const Run r = callSuite([&] {
-    const vibpy::DanFile file(source);
-    const ModelRun m = modelRunOf(file, source, factor.factor, steps);
+  const Run r = callOnModel(a, [&](const ModelRun& m) {
     Run out;
     if (pulse == "steps") {
       // vibcompare's run with the force switched once per step; beyond 1.7e38 it ends.
@@ -182,7 +186,9 @@ py::object run(const py::object& dan, const std::string& rule, const py::object&
         " (t = " + study::numberText(r.blowup->t) + " s): the table ends there";
     if (PyErr_WarnEx(PyExc_RuntimeWarning, words.c_str(), 1) != 0) throw py::error_already_set();
   }
-  return tableOfRows(r.rows);
+  std::vector<double> t;
+  for (const SimState& row : r.rows) t.push_back(row.t.toDouble());
+  return tableOf(t, r.rows);
 }
 
 // Times for the exact motion: finite and in increasing order.
@@ -207,18 +213,14 @@ std::vector<double> timesOf(const py::object& t) {
 
 py::object exact(const py::object& dan, const py::object& damping, const py::object& t,
                  const py::object& n) {
-  const vibpy::DanSource source = vibpy::danSourceOf(dan);
-  const vibpy::Damping factor = vibpy::dampingOf(damping);
-  const std::optional<std::int16_t> steps = stepsOf(n);
+  const ModelArguments a = modelArgumentsOf(dan, damping, n);
   std::optional<std::vector<double>> given;
   if (!t.is_none()) given = timesOf(t);
   struct Motion {
     std::vector<double> times;
     std::vector<vibcompare::State> states;
   };
-  const Motion motion = callSuite([&] {
-    const vibpy::DanFile file(source);
-    const ModelRun m = modelRunOf(file, source, factor.factor, steps);
+  const Motion motion = callOnModel(a, [&](const ModelRun& m) {
     Motion out;
     // At the table's own times unless times are given; the grid is the run's step.
     out.times = given ? *given : vibcompare::tableTimes(m.sim, m.input.n >= 1 ? m.input.n : 0);
@@ -226,14 +228,7 @@ py::object exact(const py::object& dan, const py::object& damping, const py::obj
         vibcompare::exactMotion(vibcompare::modelOf(m.sim, m.input), out.times, m.sim.h.toDouble());
     return out;
   });
-  std::vector<double> y1, y2, V1, V2;
-  for (const vibcompare::State& s : motion.states) {
-    y1.push_back(s.y1);
-    y2.push_back(s.y2);
-    V1.push_back(s.V1);
-    V2.push_back(s.V2);
-  }
-  return tableOf(motion.times, y1, y2, V1, V2);
+  return tableOf(motion.times, motion.states);
 }
 
 // --- vibcompare's comparison ---------------------------------------------------------------
@@ -379,11 +374,7 @@ py::object compare(const py::object& dan, const py::object& runs, const py::obje
     }
     const SimInput input = vibpy::readDan(file, source);
     vibpy::checkCompareCount(file, input);
-    std::vector<std::pair<const simulation::Stepper*, Real6>> model;
-    for (const vibcompare::RunSpec& asked : d.settings.runs) {
-      model.emplace_back(asked.rule->stepper, asked.factor);
-    }
-    vibpy::checkCompareModel(model, input);
+    vibcompare::checkModel(d.settings.runs, input);
     std::vector<std::int32_t> all = {input.n};
     std::vector<std::int32_t> others = d.settings.steps;
     std::sort(others.begin(), others.end());
@@ -397,41 +388,31 @@ py::object compare(const py::object& dan, const py::object& runs, const py::obje
   // The rows of --csv, in its order: each count's runs, then the exact motion at it.
   std::vector<std::string> run, rule, damping;
   std::vector<std::int64_t> n, row;
-  std::vector<double> t, y1, y2, V1, V2;
+  std::vector<double> t;
+  StateColumns states;
   const auto addRows = [&](const std::string& name, const std::string& ruleName,
-                           const std::string& factor, const CountDone& c, std::size_t count,
-                           const auto& stateAt) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const vibcompare::State s = stateAt(i);
+                           const std::string& factor, const CountDone& c, const auto& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
       run.push_back(name);
       rule.push_back(ruleName);
       damping.push_back(factor);
       n.push_back(c.n);
       row.push_back(static_cast<std::int64_t>(i + 1));
       t.push_back(c.times[i]);
-      y1.push_back(s.y1);
-      y2.push_back(s.y2);
-      V1.push_back(s.V1);
-      V2.push_back(s.V2);
+      states.add(rows[i]);
     }
   };
   for (const CountDone& c : done.counts) {
     for (const RunDone& r : c.runs) {
-      addRows(r.asked->text, std::string(r.asked->rule->name), r.asked->dampingText, c,
-              r.rows.size(), [&](std::size_t i) {
-                const SimState& x = r.rows[i];
-                return vibcompare::State{x.y1.toDouble(), x.y2.toDouble(), x.V1.toDouble(),
-                                         x.V2.toDouble()};
-              });
+      addRows(r.asked->text, std::string(r.asked->rule->name), r.asked->dampingText, c, r.rows);
     }
     for (const FactorMotion& m : c.motions) {
-      addRows("exact:" + m.first->dampingText, "exact", m.first->dampingText, c, m.states.size(),
-              [&](std::size_t i) { return m.states[i]; });
+      addRows("exact:" + m.first->dampingText, "exact", m.first->dampingText, c, m.states);
     }
   }
-  const py::dict rows =
-      columnsOf({"run", "rule", "damping", "n", "row", "t", "y1", "y2", "V1", "V2"},
-                {&run, &rule, &damping}, {&n, &row}, {&t, &y1, &y2, &V1, &V2});
+  const py::dict rows = columnsOf(
+      {"run", "rule", "damping", "n", "row", "t", "y1", "y2", "V1", "V2"}, {&run, &rule, &damping},
+      {&n, &row}, {&t, &states.y1, &states.y2, &states.V1, &states.V2});
 
   // The lines of --errors: each run at each count.
   std::vector<std::string> eRun, eRule, eDamping, state;
@@ -706,18 +687,18 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
     f.condition = f.reference.conditionX * f.reference.conditionX;
     return f;
   });
-  std::vector<double> power;
-  for (std::size_t k = 0; k < r.suite.size(); ++k) power.push_back(static_cast<double>(k));
   py::dict d;
   d["degree"] = degree;
-  d["suite"] = arrayOf(r.suite);
-  d["reference"] = arrayOf(r.reference.coefficients);
-  d["t"] = arrayOf(r.t);
-  d["value"] = arrayOf(r.v);
-  d["suite_fit"] = arrayOf(r.suiteFitted);
-  d["reference_fit"] = arrayOf(r.referenceFitted);
-  d["suite_residual"] = arrayOf(r.suiteResidual);
-  d["reference_residual"] = arrayOf(r.referenceResidual);
+  const std::pair<const char*, const std::vector<double>*> arrays[] = {
+      {"suite", &r.suite},
+      {"reference", &r.reference.coefficients},
+      {"t", &r.t},
+      {"value", &r.v},
+      {"suite_fit", &r.suiteFitted},
+      {"reference_fit", &r.referenceFitted},
+      {"suite_residual", &r.suiteResidual},
+      {"reference_residual", &r.referenceResidual}};
+  for (const auto& [name, values] : arrays) d[name] = arrayOf(*values);
   // R^2 is None where the values are all alike.
   const auto qualityOf = [](const fitview::FitStatistics& q) {
     py::dict quality;
@@ -736,12 +717,10 @@ py::dict fitOf(const py::object& t, const py::object& values, int degree) {
     py::dict line;
     line["rms"] = s.rms;
     line["max_abs"] = s.largest;
-    line["r2"] = optional(s.rSquared);
-    line["adj_r2"] = optional(s.adjustedRSquared);
-    line["sd"] = optional(s.sd);
-    line["aic"] = optional(s.aic);
-    line["bic"] = optional(s.bic);
-    line["durbin_watson"] = optional(s.durbinWatson);
+    const std::pair<const char*, const std::optional<double>*> optionals[] = {
+        {"r2", &s.rSquared}, {"adj_r2", &s.adjustedRSquared},   {"sd", &s.sd}, {"aic", &s.aic},
+        {"bic", &s.bic},     {"durbin_watson", &s.durbinWatson}};
+    for (const auto& [name, x] : optionals) line[name] = optional(*x);
     line["cond_x"] = fitview::threeDigits(r.reference.conditionX);
     line["cond_normal"] = fitview::threeDigits(r.reference.conditionX * r.reference.conditionX);
     line["digits_kept"] = digitsKept;

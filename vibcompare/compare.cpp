@@ -110,6 +110,19 @@ Table runTable(const Rule& rule, const SimConstants& sim, const SimInput& input,
   return table;
 }
 
+void checkModel(const std::vector<RunSpec>& runs, const SimInput& input) {
+  for (const RunSpec& asked : runs) {
+    const SimConstants sim = simulation::deriveConstants(input, asked.factor);
+    // The first step by the driver, in the words of the motion, then no more.
+    const auto step = [&] {
+      simulation::runSteps(*asked.rule->stepper, sim, input,
+                           [](std::int32_t, const SimState&) { return false; });
+    };
+    numtext::SourcePlace where;
+    numtext::catchingFault(Fault::overflow, step, where);
+  }
+}
+
 std::vector<double> tableTimes(const SimConstants& sim, std::int32_t n) {
   std::vector<double> times;
   times.reserve(static_cast<std::size_t>(n) + 1);

@@ -74,6 +74,12 @@ struct Table {
 Table runTable(const Rule& rule, const SimConstants& sim, const SimInput& input, Pulse pulse,
                const std::array<double, 4>& limit);
 
+// The constants of every run's factor and its first step at the input's n, so that a fault
+// of the model that is no overflow (d1 = 0, m2 = 0) stops with the programs' own line
+// before any file is made or the exact motion is taken. An overflow is left to the run,
+// which marks it.
+void checkModel(const std::vector<RunSpec>& runs, const SimInput& input);
+
 // The table times of n steps (rows 1 to n+1), exactly as every rule's table holds them.
 std::vector<double> tableTimes(const SimConstants& sim, std::int32_t n);
 

@@ -127,23 +127,6 @@ void checkStepCount(const SimInput& input) {
   if (why) refuse(Fault::badNumber, *why);
 }
 
-// The constants of every factor and the first step of every run at the file's n, so that a
-// fault of the model that is no overflow (d1 = 0, m2 = 0) stops the run with the programs'
-// own line before any file is made or the exact motion is taken. An overflow is left to
-// the run, which marks it.
-void checkModel(const Settings& settings, const SimInput& input) {
-  for (const RunSpec& asked : settings.runs) {
-    const SimConstants sim = deriveConstants(input, asked.factor);
-    // The first step by the driver, in the words of the motion, then no more.
-    const auto step = [&] {
-      simulation::runSteps(*asked.rule->stepper, sim, input,
-                           [](std::int32_t, const SimState&) { return false; });
-    };
-    numtext::SourcePlace where;
-    numtext::catchingFault(Fault::overflow, step, where);
-  }
-}
-
 // --- The comparison -------------------------------------------------------------------
 
 // The smallest n from which on the rule is stable for the model (vibmodes' analysis of its
@@ -435,7 +418,7 @@ int main(int argc, char** argv) {
   activity = "reading the input";
   const SimInput input = readDanFile(settings.danFile);
   checkStepCount(input);
-  checkModel(settings, input);
+  vibcompare::checkModel(settings.runs, input);
 
   // 3. Every run at every count beside the exact motion, the rows written as they are
   // made; then the target search.
