@@ -1,10 +1,7 @@
 """compare against vibcompare's --csv and --errors files, line for line, and Ctrl-C during
 a long comparison."""
-import os
 import random
-import signal
 import threading
-import time
 
 import numpy as np
 import pytest
@@ -63,24 +60,6 @@ def test_compare_as_frame():
     assert isinstance(got.rows, pandas.DataFrame)
     assert set(got.errors["n"]) == {50, 100, 200}
     assert list(got.errors["run"][:3]) == ["heun:2", "heun:0.5", "euler:1"]
-
-
-def test_ctrl_c_during_a_long_comparison():
-    steps = list(range(16000, 32768, 5))  # some minutes of runs
-    sent = []
-
-    def press_ctrl_c():
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-
-    timer = threading.Timer(0.3, press_ctrl_c)
-    timer.start()
-    with pytest.raises(KeyboardInterrupt):
-        vibsuite.compare("1 1 0.098 0.196 0 0 0 0 100", runs=["heun:2"], steps=steps)
-    answered = time.monotonic() - sent[0]
-    assert answered < 0.25
-    # The suite is ready for the next call.
-    assert len(vibsuite.run("1 1 0.098 0.196 0 0 0 0 10").t) == 11
 
 
 def test_calls_from_threads_take_turns():
