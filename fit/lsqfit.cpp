@@ -36,6 +36,8 @@ using numtext::skipLine;
 using numtext::SourcePlace;
 using numtext::startRun;
 using numtext::TextFile;
+using numtext::tokenLineCount;
+using numtext::TokenTrail;
 using numtext::writeInteger;
 using numtext::writeLineEnd;
 using numtext::writeReal;
@@ -47,6 +49,7 @@ constexpr std::string_view dataFileName = VIB_DATA_FILE;
 constexpr std::string_view reportFileName = VIB_REPORT_FILE;
 
 TextFile dataFile, reportFile;
+TokenTrail dataTrail;  // what the reading of the data file saw, for its words
 
 // --- Report ----------------------------------------------------------------------
 
@@ -115,7 +118,7 @@ Real6 readDataValue(const char* name, int point) {
   const Real6 value = readReal(dataFile);
   skipLine(dataFile);
   // @stop fit.dataValueRead
-  ioCheck([&](Fault code) { return dataValueWords(code, name, point); });
+  ioCheck([&](Fault code) { return dataValueWords(code, name, point, dataTrail.lastLine); });
   return value;
 }
 
@@ -143,7 +146,8 @@ void runFit() {
   // 3. The abscissae, then the ordinates, one value a line.
   for (int i = 1; i <= t.pointCount; ++i) t.abscissa[i] = readDataValue("the time t", i);
   for (int i = 1; i <= t.pointCount; ++i) t.ordinate[i] = readDataValue("the value V", i);
-  noticeDataCount(t.pointCount);
+  // The values the file holds: those read, then the rest of it read on to its end.
+  noticeDataCount(t.pointCount, tokenLineCount(dataFile));
   // 4, 5. The degree, asked until it is possible.
   writeConsoleLine("Vvedite stepen` polinoma");  // @stop fit.degreePrompt
   t.degree = readAnswer(degreeWords);            // @stop fit.degreeRead
@@ -202,6 +206,7 @@ int main(int argc, char** argv) {
   // 2, 3. Open the data file, create the report.
   openRead(dataFile, dataFileName);
   ioCheck(dataOpenWords);  // @stop fit.dataOpen
+  dataFile.trail = &dataTrail;
   openWrite(reportFile, reportFileName);
   ioCheck(reportCreateWords);  // @stop fit.reportCreate
   // 4. The fit.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,18 +58,21 @@ std::string countWords(Fault code) { return answerWords(code, "the number of poi
 
 std::string degreeWords(Fault code) { return answerWords(code, "the degree", "3\\n1\\n"); }
 
-// A value of the data file: the time t or the value V of point `point`.
-std::string dataValueWords(Fault code, const char* name, int point) {
+// A value of the data file: the time t or the value V of point `point`; a bad one began on
+// line `line`, as the reading saw it.
+std::string dataValueWords(Fault code, const char* name, int point, int line) {
   if (code != Fault::badNumber) return inputFileWords(kDataFile, code, kDataHolds);
   const numtext::BadToken& token = numtext::lastBadToken();
-  return badTokenPlace(token) + std::string(name) + " of point " + std::to_string(point) + " is " +
-         badTokenWords(token);
+  return badTokenPlace(token, line) + std::string(name) + " of point " + std::to_string(point) +
+         " is " + badTokenWords(token);
 }
 
-// A count that does not take the data file as it is: a warning, the run unchanged.
-void noticeDataCount(std::int16_t count) {
-  // Each line that holds a token is one value (its first token).
-  const int values = numtext::tokenLineCount(kDataFile).value_or(0);
+// A count that does not take the data file as it is: a warning, the run unchanged. Each
+// line of the file that holds a token is one value (its first token); `valueLines` is the
+// count of them, and when it is unknown nothing is said.
+void noticeDataCount(std::int16_t count, std::optional<std::int32_t> valueLines) {
+  if (!valueLines) return;
+  const int values = *valueLines;
   const int needed = 2 * count;
   if (values == needed) return;
   const std::string file(kDataFile);

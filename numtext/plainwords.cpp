@@ -43,37 +43,7 @@ std::string namesakeOf(std::string_view name) {
   return namesake;
 }
 
-// The bytes of the file up to `offset`.
-std::string bytesUpTo(std::string_view file, std::uint64_t offset) {
-  FileBlocks in(file);
-  std::string bytes;
-  for (std::string_view block = in.next(); !block.empty() && bytes.size() < offset;
-       block = in.next()) {
-    bytes.append(block.substr(0, static_cast<std::size_t>(offset - bytes.size())));
-  }
-  return bytes;
-}
-
 }  // namespace
-
-FileBlocks::FileBlocks(std::string_view name) {
-  if (platform::osOpenRead(std::string(name), handle_) != Fault::none) {
-    handle_ = platform::kNoHandle;
-  }
-}
-
-FileBlocks::~FileBlocks() {
-  if (opened()) platform::osClose(handle_);
-}
-
-std::string_view FileBlocks::next() {
-  std::size_t got = 0;
-  if (!opened() || platform::osRead(handle_, reinterpret_cast<std::uint8_t*>(block_), sizeof block_,
-                                    got) != Fault::none) {
-    return {};
-  }
-  return {block_, got};
-}
 
 std::string inputFileWords(std::string_view file, Fault code, std::string_view holds) {
   const std::string name(file);
@@ -113,48 +83,6 @@ std::string outputFileWords(std::string_view file, Fault code, bool created) {
 std::string overInputWords(std::string_view output, std::string_view input) {
   return std::string(output) + " is the same file as " + std::string(input) +
          ", which the run reads; nothing is written over an input";
-}
-
-int lineAt(std::string_view file, std::uint64_t offset) {
-  if (!FileBlocks(file).opened()) return 0;
-  const std::string bytes = bytesUpTo(file, offset);
-  int line = 1;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
-      ++line;
-  }
-  return line;
-}
-
-int tokensBefore(std::string_view file, std::uint64_t offset) {
-  const std::string bytes = bytesUpTo(file, offset);
-  int tokens = 0;
-  bool inToken = false;
-  for (char ch : bytes) {
-    const bool part = static_cast<unsigned char>(ch) > 32;
-    if (part && !inToken) ++tokens;
-    inToken = part;
-  }
-  return tokens;
-}
-
-std::optional<int> tokenLineCount(std::string_view file) {
-  FileBlocks in(file);
-  if (!in.opened()) return std::nullopt;
-  int lines = 0;
-  bool holdsToken = false;
-  for (std::string_view block = in.next(); !block.empty(); block = in.next()) {
-    for (const char ch : block) {
-      if (ch == '\x1a') return lines;
-      if (ch == '\r' || ch == '\n') {
-        holdsToken = false;
-      } else if (static_cast<unsigned char>(ch) > 32 && !holdsToken) {
-        holdsToken = true;
-        ++lines;
-      }
-    }
-  }
-  return lines;
 }
 
 std::string shortNumber(Real6 x) {
@@ -215,11 +143,6 @@ std::string badTokenWords(const BadToken& token) {
   return shown + (token.integer ? ", not a whole number from -2147483648 to 2147483647"
                                 : ", not a number, or beyond 1.7e38 (write numbers as 0.098 "
                                   "or 1.5E-3)");
-}
-
-std::string badTokenPlace(const BadToken& token) {
-  if (token.keyboard) return "";
-  return badTokenPlace(token, lineAt(token.file, token.offset));
 }
 
 std::string badTokenPlace(const BadToken& token, int line) {

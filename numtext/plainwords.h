@@ -2,8 +2,6 @@
 // of a bad number and why it is none. Each gives the cause after "<program>: ".
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,25 +10,6 @@
 #include "platform/osfile.h"
 
 namespace numtext {
-
-// A file read again for the words of a stop or a warning, a block at a time through the
-// platform's files (no stream library, which would cost every run its start-up). A file
-// that cannot be opened or read reads as empty.
-class FileBlocks {
- public:
-  explicit FileBlocks(std::string_view name);
-  ~FileBlocks();
-  FileBlocks(const FileBlocks&) = delete;
-  FileBlocks& operator=(const FileBlocks&) = delete;
-
-  bool opened() const { return handle_ != platform::kNoHandle; }
-  // The next bytes of the file; empty at its end.
-  std::string_view next();
-
- private:
-  platform::FileHandle handle_ = platform::kNoHandle;
-  char block_[4096];
-};
 
 // A file the program reads that cannot be opened or read: "dan.txt not found in /home/me
 // (it holds m1 m2 d1 d2 y10 y20 V10 V20 n)"; `holds` says what the file is for.
@@ -43,17 +22,6 @@ std::string outputFileWords(std::string_view file, Fault code, bool created);
 // An output that is the same file as an input the run read (platform/samefile.h): "D.txt
 // is the same file as rez22.txt, which the run reads; nothing is written over an input".
 std::string overInputWords(std::string_view output, std::string_view input);
-
-// The line of the file (from 1) that holds the byte at `offset`, with the line ends of the
-// reading (CR, CR LF or LF); 0 when the file cannot be read.
-int lineAt(std::string_view file, std::uint64_t offset);
-
-// The number tokens in the file before the byte at `offset`.
-int tokensBefore(std::string_view file, std::uint64_t offset);
-
-// The lines of the file that hold a token, as a reading of one value a line takes them
-// (none after a Ctrl-Z); nothing when the file cannot be opened.
-std::optional<int> tokenLineCount(std::string_view file);
 
 // A real in a few digits for a message: "0.098", "1.5e+20", "-3".
 std::string shortNumber(Real6 x);
@@ -68,9 +36,8 @@ std::string quotedToken(std::string_view token);
 // Why the token is no number of its kind: "'0,098', not a number (decimals take a point)".
 std::string badTokenWords(const BadToken& token);
 
-// "dan.txt line 3: " for the bad token of a file, "" for one typed at the keyboard.
-std::string badTokenPlace(const BadToken& token);
-// The same with the line already known (a reading's TokenTrail), the file not read again.
+// "dan.txt line 3: " for the bad token of a file, "" for one typed at the keyboard; the line
+// is the one the reading saw (its TokenTrail), the file not read again; 0 names none.
 std::string badTokenPlace(const BadToken& token, int line);
 
 }  // namespace numtext

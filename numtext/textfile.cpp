@@ -43,9 +43,7 @@ BadToken badToken;
 // A bad number: fault 106, and the token kept for the words of the stop. The token was
 // the last thing read.
 void recordBadToken(const TextFile& file, std::string_view token, bool integer) {
-  badToken = BadToken{std::string(token), file.name,
-                      file.start + static_cast<std::uint64_t>(file.position) - token.size(),
-                      integer, file.kind == FileKind::keyboard};
+  badToken = BadToken{std::string(token), file.name, integer, file.kind == FileKind::keyboard};
   record(Fault::badNumber);
 }
 
@@ -70,7 +68,6 @@ TextFile makeConsole(FileKind kind, FileMode mode) {
 // Fills the buffer: up to 128 bytes of a disk file, or one keyboard line with CR LF.
 bool fill(TextFile& file) {
   if (file.ended) return false;
-  file.start += static_cast<std::uint64_t>(file.count);
   file.position = 0;
   file.count = 0;
   if (file.kind == FileKind::keyboard) {
@@ -150,6 +147,7 @@ Token readToken(TextFile& file, std::size_t limit) {
   }
   if (file.trail != nullptr && token.length > 0) {
     TokenTrail& trail = *file.trail;
+    if (trail.lastLine != trail.line) ++trail.tokenLines;
     ++trail.tokens;
     trail.last.assign(token.view());
     trail.lastLine = trail.line;
@@ -363,6 +361,47 @@ bool readLine(TextFile& file, std::string& line, std::size_t limit) {
   if (first == kEnd || first == kCtrlZ) return false;
   passLine(file, &line, limit);
   return true;
+}
+
+std::optional<std::int32_t> tokenLineCount(TextFile& file, std::int32_t enough) {
+  if (file.trail == nullptr || file.mode != FileMode::reading || file.kind != FileKind::disk ||
+      pendingIoFault != Fault::none) {
+    return std::nullopt;
+  }
+  const TokenTrail& trail = *file.trail;
+  std::int32_t lines = trail.tokenLines;
+  if (lines >= enough) return lines;
+  // The reading stands on a line that already holds a token when its last token began there.
+  bool holdsToken = trail.tokens > 0 && trail.lastLine == trail.line;
+  // Counts the lines of `bytes`; false at a Ctrl-Z, after which nothing counts.
+  const auto count = [&](const std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size && lines < enough; ++i) {
+      const std::uint8_t ch = bytes[i];
+      if (ch == kCtrlZ) return false;
+      if (ch == kCR || ch == kLF) {
+        holdsToken = false;
+      } else if (ch > 32 && !holdsToken) {
+        holdsToken = true;
+        ++lines;
+      }
+    }
+    return lines < enough;
+  };
+  bool more = count(file.buffer.data() + file.position,
+                    static_cast<std::size_t>(std::max(0, file.count - file.position)));
+  file.position = file.count;
+  std::uint8_t block[4096];
+  while (more && !file.ended) {
+    std::size_t got = 0;
+    if (platform::osRead(file.handle, block, sizeof block, got) != Fault::none) {
+      file.ended = true;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    more = count(block, got);
+  }
+  file.ended = true;
+  return lines;
 }
 
 void writeText(TextFile& file, std::string_view text, int width) { putField(file, text, width); }

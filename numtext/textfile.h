@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,13 +25,15 @@ enum class FileKind { disk, keyboard, screen };
 // What a reading keeps of its tokens when its channel is given one, for the words of a stop
 // or a warning without reading the file again: how many tokens it read, the last of them
 // (as the reading took it, at most 64 characters) and the line where it began, by the
-// line ends of the reading (CR, CR LF or LF). Bounded: the last token only.
+// line ends of the reading (CR, CR LF or LF), and how many lines its tokens stood on.
+// Bounded: the last token only.
 struct TokenTrail {
   std::int32_t tokens = 0;
   std::string last;
   std::int32_t lastLine = 0;
-  std::int32_t line = 1;  // the line the reading stands on
-  bool afterCR = false;   // the last byte passed was a CR (a LF after it ends no line)
+  std::int32_t tokenLines = 0;  // the lines that held a token the reading took
+  std::int32_t line = 1;        // the line the reading stands on
+  bool afterCR = false;         // the last byte passed was a CR (a LF after it ends no line)
 };
 
 struct TextFile {
@@ -45,7 +48,6 @@ struct TextFile {
   int position = 0;             // next byte to read or to fill
   int count = 0;                // valid bytes when reading
   int completed = 0;            // writing: bytes of statements that have ended (see ioCheck)
-  std::uint64_t start = 0;      // reading: the offset in the file of the buffer's first byte
   bool ended = false;           // reading: no more bytes can come
   TokenTrail* trail = nullptr;  // reading: kept when given (the reader owns it)
 };
@@ -71,6 +73,16 @@ void skipLine(TextFile& file);
 inline constexpr std::size_t kLongestLine = 65536;
 bool readLine(TextFile& file, std::string& line, std::size_t limit = kLongestLine);
 
+// The lines of a disk file that hold a token, as a reading of one value a line takes them
+// (none after a Ctrl-Z), for a warning about the file's length without opening it again:
+// those the reading's trail has passed, then those still ahead of the reading, read on
+// through the same channel to the end of the file. Counting only, a block at a time: the
+// channel is left at the end of the file, and a read that fails there records no fault
+// and leaves the count unknown. Once `enough` lines are known the counting stops (the
+// count is then at least `enough`); when the trail already holds as many, the channel is
+// not touched at all. Unknown too without a trail or while a fault is pending.
+std::optional<std::int32_t> tokenLineCount(TextFile& file, std::int32_t enough = INT32_MAX);
+
 void writeText(TextFile& file, std::string_view text, int width = 0);
 void writeChar(TextFile& file, char ch, int width = 0);
 void writeInteger(TextFile& file, std::int32_t n, int width = 0);
@@ -90,12 +102,11 @@ void startRun();
 void ioCheck(const Explain& why, SourcePlace where = SourcePlace::current());
 
 // The token of the last bad number (fault 106), for the words of the stop: the token, the
-// name of the file it stood in, the offset of its first byte there, and whether an integer
-// was read. Empty before any bad number.
+// name of the file it stood in, and whether an integer was read (its line is the reading's
+// TokenTrail's). Empty before any bad number.
 struct BadToken {
   std::string text;
   std::string file;
-  std::uint64_t offset = 0;
   bool integer = false;
   bool keyboard = false;
 };

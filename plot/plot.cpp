@@ -24,6 +24,8 @@ using numtext::readInteger;
 using numtext::readReal;
 using numtext::skipLine;
 using numtext::TextFile;
+using numtext::tokenLineCount;
+using numtext::TokenTrail;
 using platform::grkit::blue;
 using platform::grkit::brown;
 using platform::grkit::closeGraph;
@@ -55,6 +57,8 @@ PlotTables plotTables;
 namespace {
 
 TextFile dFile, d2File, v1File, v2File;
+// What the reading of each saw: the line of a bad number, and the lines that held points.
+TokenTrail dTrail, d2Trail, v1Trail, v2Trail;
 
 std::int16_t graphDriver = 0;
 std::int16_t graphMode = 0;
@@ -123,28 +127,30 @@ void waitForEnter() {
 
 }  // namespace
 
-void readPlotFile(TextFile& file, ValueTable& values) {
+void readPlotFile(TextFile& file, TokenTrail& trail, ValueTable& values) {
+  file.trail = &trail;
   for (int i = 1; i <= kPoints; ++i) {
     plotTables.t[i] = readReal(file);
     values[i] = static_cast<std::int16_t>(readInteger(file));  // keeps the low 16 bits
     skipLine(file);
-    ioCheck([&](Fault code) { return plotLineWords(code, file.name, i); });  // @stop plot.lineRead
+    // @stop plot.lineRead
+    ioCheck([&](Fault code) { return plotLineWords(code, file.name, i, trail.lastLine); });
   }
 }
 
 void loadPlotData() {
   openRead(dFile, "D.txt");
   ioCheck([](Fault code) { return plotFileWords(code, "D.txt"); });  // @stop plot.dOpen
-  readPlotFile(dFile, plotTables.y1);
+  readPlotFile(dFile, dTrail, plotTables.y1);
   openRead(d2File, "D2.txt");
   ioCheck([](Fault code) { return plotFileWords(code, "D2.txt"); });  // @stop plot.d2Open
   openRead(v1File, "V1.txt");
   ioCheck([](Fault code) { return plotFileWords(code, "V1.txt"); });  // @stop plot.v1Open
   openRead(v2File, "V2.txt");
   ioCheck([](Fault code) { return plotFileWords(code, "V2.txt"); });  // @stop plot.v2Open
-  readPlotFile(d2File, plotTables.y2);
-  readPlotFile(v1File, plotTables.V1);
-  readPlotFile(v2File, plotTables.V2);
+  readPlotFile(d2File, d2Trail, plotTables.y2);
+  readPlotFile(v1File, v1Trail, plotTables.V1);
+  readPlotFile(v2File, v2Trail, plotTables.V2);
 }
 
 void closePlotFiles() {
@@ -163,7 +169,10 @@ void drawPlot() {
   initGraph(graphDriver, graphMode, "");  // the kit finds its font by itself
   drawAxes();
   loadPlotData();
-  noticeShortPlotFiles();
+  // The points each file gives: the lines its reading took, known without reading further
+  // when it gave them all.
+  noticeShortPlotFiles({tokenLineCount(dFile, kPoints), tokenLineCount(d2File, kPoints),
+                        tokenLineCount(v1File, kPoints), tokenLineCount(v2File, kPoints)});
   drawCurve(plotTables.y1, blue, 99);
   drawCurve(plotTables.y2, green, 98);  // point 100 of curve 2 is never drawn
   drawLegend();

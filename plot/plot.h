@@ -32,8 +32,9 @@ using ValueTable = std::array<std::int16_t, kPoints + 1>;
 // this order. The four files stay open. A fault stops the run.
 void loadPlotData();
 
-// Reads lines 1..100 of an open plot file: line i sets t[i] and values[i].
-void readPlotFile(numtext::TextFile& file, ValueTable& values);
+// Reads lines 1..100 of an open plot file: line i sets t[i] and values[i]. The reading
+// keeps its trail in `trail` (the file's from then on).
+void readPlotFile(numtext::TextFile& file, numtext::TokenTrail& trail, ValueTable& values);
 
 // Closes D.txt, D2.txt, V1.txt and V2.txt in this order.
 void closePlotFiles();

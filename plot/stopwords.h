@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,12 +45,13 @@ inline std::string plotFileWords(Fault code, std::string_view file) {
   return words;
 }
 
-// A bad number on line `line` of a plot file: the time (a real) or the value (an integer).
-inline std::string plotLineWords(Fault code, std::string_view file, int line) {
+// A bad number in point `point` of a plot file, the token on line `line` as the reading saw
+// it: the time (a real) or the value (an integer).
+inline std::string plotLineWords(Fault code, std::string_view file, int point, int line) {
   if (code != Fault::badNumber) return plotFileWords(code, file);
   const numtext::BadToken& token = numtext::lastBadToken();
   const std::string what = token.integer ? "the value of point " : "the time of point ";
-  std::string words = numtext::badTokenPlace(token) + what + std::to_string(line) + " is " +
+  std::string words = numtext::badTokenPlace(token, line) + what + std::to_string(point) + " is " +
                       numtext::badTokenWords(token);
   if (token.integer && file.starts_with("D")) words += " (the height in whole pixels)";
   return words;
@@ -65,12 +67,14 @@ inline std::string memoryWords(Fault code) {
 }
 
 // One warning for the plot files that hold fewer than 100 points: the missing points read
-// as 0, and missing times of V2.txt label the grid 0.00.
-inline void noticeShortPlotFiles() {
+// as 0, and missing times of V2.txt label the grid 0.00. `points` counts the lines of each
+// file of kPlotFiles that hold a point, in its order; an unknown count says nothing.
+inline void noticeShortPlotFiles(const std::array<std::optional<std::int32_t>, 4>& points) {
   std::string words;
   bool shortV2 = false;
-  for (const PlotFile& plotFile : kPlotFiles) {
-    const std::optional<int> lines = numtext::tokenLineCount(plotFile.name);
+  for (std::size_t i = 0; i < kPlotFiles.size(); ++i) {
+    const PlotFile& plotFile = kPlotFiles[i];
+    const std::optional<std::int32_t> lines = points[i];
     if (!lines || *lines >= 100) continue;
     words += (words.empty() ? "" : ", ") + std::string(plotFile.name) + " holds " +
              std::to_string(*lines);

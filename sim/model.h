@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "numtext/functions.h"
 #include "numtext/real6.h"
@@ -27,10 +28,13 @@ struct SimConstants {
   Real6 halfTmax, m1g;
 };
 
+// The simulations' input, in the current folder (the study programs' too, unless told).
+inline constexpr std::string_view kDanFile = "dan.txt";
+
 // What the reading of the input saw, for the words of a stop and the notice of n: the
 // file's name, how many of the nine numbers it holds, and n as it is written there.
 struct InputSource {
-  std::string file = "dan.txt";
+  std::string file{kDanFile};
   std::int32_t count = 0;  // tokens read, 0 to 9
   std::string nText;       // the ninth token, as read (at most 64 characters)
 };

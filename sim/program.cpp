@@ -63,7 +63,7 @@ using simulation::Stepper;
 constexpr const Stepper& kStepper = *findStepper(VIB_TEXT(VIB_STEP_RULE));
 constexpr std::string_view kDampingText = VIB_TEXT(VIB_DAMPING);
 constexpr Real6 kDampingFactor = VIB_REAL(VIB_DAMPING);
-constexpr std::string_view kInputFile = "dan.txt";
+constexpr std::string_view kInputFile = simulation::kDanFile;
 constexpr std::string_view kResultFile = VIB_RESULT_FILE;
 std::string helpText();  // below
 constexpr ProgramIdentity kProgram{VIB_PROGRAM_NAME, VIB_VERSION, {}, helpText};

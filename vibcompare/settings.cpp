@@ -47,7 +47,8 @@ constexpr auto kOptions = numtext::joinedOptions(
     kOwnOptions,
     study::figureOptions("the figure: y1, its error and E against t, the largest error\n"
                          "against n and against the evaluations"));
-constexpr numtext::OperandSpec kOperands[] = {{"DAN_FILE", ValueKind::inputFile, "", "dan.txt"}};
+constexpr numtext::OperandSpec kOperands[] = {
+    {"DAN_FILE", ValueKind::inputFile, "", simulation::kDanFile}};
 constexpr numtext::OptionTable kTable{kOptions, kOperands};
 
 // The state of one reading: the program's name for the refusals.

@@ -20,7 +20,7 @@ using study::FigureRequest;
 struct Settings {
   std::vector<RunSpec> runs;
   std::vector<std::int32_t> steps;  // as given (--steps)
-  std::string danFile = "dan.txt";
+  std::string danFile{simulation::kDanFile};
   std::optional<std::string> csv, errors, energy;
   std::vector<FigureRequest> figures;
   Pulse pulse = Pulse::programs;

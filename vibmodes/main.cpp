@@ -92,7 +92,8 @@ constexpr auto kOwnOptions = std::to_array<numtext::OptionSpec>({
 constexpr auto kOptions = numtext::joinedOptions(
     kOwnOptions, study::figureOptions(
                      "the figure: amplitude and phase of y1 and y2 per unit force against omega"));
-constexpr numtext::OperandSpec kOperands[] = {{"DAN_FILE", ValueKind::inputFile, "", "dan.txt"}};
+constexpr numtext::OperandSpec kOperands[] = {
+    {"DAN_FILE", ValueKind::inputFile, "", simulation::kDanFile}};
 constexpr numtext::OptionTable kTable{kOptions, kOperands};
 constexpr char kHelp[] =
     "Is the step good enough? For the model of DAN_FILE (default dan.txt; m1 m2 d1 d2\n"

@@ -1,7 +1,8 @@
 // The facts of the programs' code that the page shows, written as JSON to FILE (standard
 // output when none is given) from the same constants the programs use, so that the page
 // restates none of them:
-//   {"stepRules": [{"name": "euler", "title": "Euler"}, ...],   the table of steppers
+//   {"simulations": {"input": "dan.txt"},                       what the simulations read
+//    "stepRules": [{"name": "euler", "title": "Euler"}, ...],   the table of steppers
 //    "vibcompare": {"defaultRuns": ["heun:2", ...]},            its runs unless told
 //    "vibmodes": {"defaultDampings": "2,0.5,1"},                its factors unless told
 //    "vibextract": {"outputs": ["D.txt", ...]},                 the files it writes
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "plot/stopwords.h"
+#include "sim/model.h"
 #include "sim/modes.h"
 #include "sim/steppers.h"
 #include "vibcompare/settings.h"
@@ -50,7 +52,8 @@ std::string jsonList(const Texts& texts, Text text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string json = "{\"stepRules\": [";
+  std::string json =
+      "{\"simulations\": {\"input\": " + jsonString(simulation::kDanFile) + "},\n \"stepRules\": [";
   const char* separator = "";
   for (const simulation::Stepper& stepper : simulation::kSteppers) {
     json += separator;

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "tests/support/open_watch.h"
 #include "tests/support/pattern.h"
 #include "tests/support/program_run.h"
 
@@ -370,5 +374,86 @@ INSTANTIATE_TEST_SUITE_P(Builds, FitBuild,
                          [](const testing::TestParamInfo<Build>& info) {
                            return std::string(info.param.program);
                          });
+
+// The data file is opened once, and what the warnings and stops say of it comes from that
+// reading: the count of its values (the reading's, then the rest of the file read on) and
+// the line of a bad number. {p} is the program, {f} its data file.
+struct OnceCase {
+  const char* name;
+  std::string data;
+  const char* answers;
+  int exitCode;
+  const char* errors;  // standard error
+};
+
+void PrintTo(const OnceCase& c, std::ostream* os) { *os << c.name; }
+
+// Values 1..count, one a line.
+std::string values(int count) {
+  std::string data;
+  for (int i = 1; i <= count; ++i) data += std::to_string(i) + "\r\n";
+  return data;
+}
+
+std::string filledIn(std::string text, const Build& build) {
+  for (const auto& [mark, with] : {std::pair{"{p}", build.program}, {"{f}", build.dataFile}}) {
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, 3, with);
+  }
+  return text;
+}
+
+class FitReadsOnce : public testing::TestWithParam<OnceCase> {};
+
+TEST_P(FitReadsOnce, WarningsAndStopsFromTheOneReading) {
+  const OnceCase& c = GetParam();
+  for (const Build& build : {Build{"lsqfitv1", "danV1.txt", "rezV1.txt", ""},
+                             Build{"lsqfitv2", "danV2.txt", "rezV2.txt", ""}}) {
+    ScratchDir dir;
+    dir.write(build.dataFile, c.data);
+    testsupport::OpenWatch watch({dir / build.dataFile});
+    RunOptions options;
+    options.input = c.answers;
+    const auto result = runProgram(programPath(build.program), dir.path(), options);
+    EXPECT_EQ(result.exitCode, c.exitCode) << build.program;
+    EXPECT_EQ(result.errors, filledIn(c.errors, build));
+    // Under another build's runtime (VIB_PROGRAM_DIR) that runtime's own opens count too.
+    if (watch.available() && std::getenv("VIB_PROGRAM_DIR") == nullptr) {
+      EXPECT_EQ(watch.opens(), std::vector<int>{1}) << build.program << " opens " << build.dataFile;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataFile, FitReadsOnce,
+    testing::Values(
+        OnceCase{"Exact", kWorkedData, "3\n1\n", 0, ""},
+        OnceCase{"TooFew", kWorkedData, "4\n1\n", 0,
+                 "{p}: {f} holds 6 values, fewer than the 8 (4 times t, then 4 values V) that "
+                 "the count 4 needs: the missing ones read as 0\n"},
+        OnceCase{"TooMany", kWorkedData, "2\n1\n", 0,
+                 "{p}: {f} holds 6 values, not 2 x 2: the times t are its first 2 values, the "
+                 "values V the next 2, the rest is not read (the count for the whole file is "
+                 "3)\n"},
+        OnceCase{"OddCount", kWorkedData + "7\r\n", "3\n1\n", 0,
+                 "{p}: {f} holds 7 values, not 2 x 3: the times t are its first 3 values, the "
+                 "values V the next 3, the rest is not read\n"},
+        // 2000 values fill many blocks beyond what the reading took.
+        OnceCase{"ManyBlocksBeyondTheReading", values(2000), "10\n1\n", 0,
+                 "{p}: {f} holds 2000 values, not 2 x 10: the times t are its first 10 values, "
+                 "the values V the next 10, the rest is not read (the count for the whole file "
+                 "is 1000)\n"},
+        OnceCase{"BlankLinesAndSecondTokens", "0 9\r\n\r\n1\t8\n2\r\r\n1\r\n3\r\n5", "3\n1\n", 0,
+                 ""},
+        OnceCase{"CtrlZAfterTheValues", kWorkedData + "\x1a" + "7\r\n8\r\n", "3\n1\n", 0, ""},
+        OnceCase{"CtrlZAmongTheValues", "0\r\n1\r\n2\x1a\r\n1\r\n3\r\n5\r\n", "3\n1\n", 0,
+                 "{p}: {f} holds 3 values, fewer than the 6 (3 times t, then 3 values V) that "
+                 "the count 3 needs: the missing ones read as 0\n"},
+        OnceCase{"BadTokenOnLine6", "0\r\n1\r\n\r\n2\r\n1\r\nx3\r\n5\r\n", "3\n1\n", 106,
+                 "{p}: {f} line 6: the value V of point 2 is 'x3', not a number (letters are "
+                 "not digits)\n"},
+        OnceCase{"BadTokenAfterAFill", values(40) + "0,5\r\n", "30\n1\n", 106,
+                 "{p}: {f} line 41: the value V of point 11 is '0,5', not a number (decimals "
+                 "take a point)\n"}),
+    [](const testing::TestParamInfo<OnceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

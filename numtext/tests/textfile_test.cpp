@@ -1,6 +1,8 @@
 #include "numtext/textfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -160,14 +162,15 @@ TEST_F(TextFileTest, CtrlZEndsTheText) {
   EXPECT_EQ(exitCode(pendingIoFault), 0);
 }
 
-// The values of a file of one value a line, as a warning counts them: each line with a
-// token once, whatever its line end; blank lines and blanks not; nothing after a Ctrl-Z; a
-// block boundary inside a line or a CR LF.
+// The values of a file of one value a line, as a warning counts them on the reading's own
+// channel: each line with a token once, whatever its line end; blank lines and blanks not;
+// nothing after a Ctrl-Z; a line or a CR LF across a 128-byte fill of the reading or a
+// 4 KiB block of the counting. The same count however far the reading has gone.
 TEST_F(TextFileTest, TokenLineCountTakesTheLinesAsTheReadingDoes) {
   struct Case {
     const char* what;
     std::string bytes;
-    int lines;
+    std::int32_t lines;
   };
   const Case cases[] = {
       {"empty", "", 0},
@@ -175,19 +178,96 @@ TEST_F(TextFileTest, TokenLineCountTakesTheLinesAsTheReadingDoes) {
       {"two tokens on a line", "1 2\r\n3\t4\r\n", 2},
       {"blank lines and blanks", "\r\n  \t\r\n5\r\n\r\n", 1},
       {"a Ctrl-Z ends it", "1\r\n2\x1a\r\n3\r\n", 2},
+      {"a Ctrl-Z after a token", "1\r\n2 \x1a 3\r\n4\r\n", 2},
       {"a Ctrl-Z at the start",
        "\x1a"
        "1\r\n",
        0},
+      {"a line across a fill", std::string(127, ' ') + "12\r\n3\r\n", 2},
+      {"a CR LF across a fill", "1" + std::string(126, ' ') + "\r\n2\r\n3", 3},
       {"a line across a 4 KiB block", std::string(4095, ' ') + "12\r\n3", 2},
       {"a CR LF across a 4 KiB block", std::string(4094, ' ') + "1\r\n2", 2},
+      {"a line across a 4 KiB block after a fill", "1\r\n" + std::string(4220, ' ') + "12\r\n3", 3},
   };
   for (const Case& c : cases) {
-    dir.write("count.txt", c.bytes);
-    EXPECT_EQ(tokenLineCount((dir / "count.txt").string()), c.lines) << c.what;
+    for (const int read : {0, 1, 2, c.lines + 1}) {
+      openWith(c.bytes);
+      TokenTrail trail;
+      file.trail = &trail;
+      for (int i = 0; i < read; ++i) {
+        readReal(file);
+        skipLine(file);
+      }
+      EXPECT_EQ(tokenLineCount(file), c.lines) << c.what << ", after " << read << " values";
+      EXPECT_EQ(readReal(file), Real6()) << "the channel is left at the end";
+      EXPECT_EQ(exitCode(pendingIoFault), 0);
+      closeFile(file);
+    }
   }
-  EXPECT_EQ(tokenLineCount((dir / "absent.txt").string()), std::nullopt);
-  EXPECT_EQ(tokenLineCount(dir.path().string()), std::nullopt) << "a folder";
+}
+
+// The reading may stand anywhere: in the middle of a line it has taken a token of, or on a
+// line its second number came from.
+TEST_F(TextFileTest, TokenLineCountGoesOnFromWhereTheReadingStands) {
+  openWith("1 2 3\r\n4\r\n");
+  TokenTrail trail;
+  file.trail = &trail;
+  readReal(file);
+  EXPECT_EQ(tokenLineCount(file), 2) << "the rest of line 1 is not a line of its own";
+
+  openWith("1.5\r\n7 8\r\n\r\n2.5 9\r\n3.5\r\n");
+  file.trail = &trail;
+  trail = TokenTrail();
+  readReal(file);
+  readInteger(file);  // from line 2
+  skipLine(file);
+  readReal(file);
+  readInteger(file);
+  EXPECT_EQ(trail.tokenLines, 3);
+  EXPECT_EQ(tokenLineCount(file), 4);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
+}
+
+// A count that needs no more than the reading took leaves the channel as it was; one that
+// needs more stops where it has enough.
+TEST_F(TextFileTest, TokenLineCountStopsAtEnough) {
+  openWith("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
+  TokenTrail trail;
+  file.trail = &trail;
+  for (int i = 0; i < 3; ++i) {
+    readReal(file);
+    skipLine(file);
+  }
+  EXPECT_EQ(tokenLineCount(file, 3), 3);
+  EXPECT_EQ(readReal(file), 4_r) << "the channel untouched";
+  skipLine(file);
+  EXPECT_EQ(tokenLineCount(file, 5), 5);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
+}
+
+// The count is unknown, and no fault recorded, when the channel fails to read on, and
+// without a trail, or while a fault is pending.
+TEST_F(TextFileTest, TokenLineCountUnknownRecordsNoFault) {
+  openWith("1\r\n" + std::string(200, ' ') + "2\r\n");
+  TokenTrail trail;
+  file.trail = &trail;
+  readReal(file);
+  skipLine(file);
+  EXPECT_EQ(tokenLineCount(file, 1), 1) << "known without reading";
+  // The handle now refuses every read (write only), as a failing disk would.
+  const int writeOnly = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writeOnly, 0);
+  ASSERT_GE(::dup2(writeOnly, file.handle), 0);
+  ::close(writeOnly);
+  EXPECT_EQ(tokenLineCount(file), std::nullopt);
+  EXPECT_EQ(exitCode(pendingIoFault), 0);
+
+  openWith("1\r\n");
+  EXPECT_EQ(tokenLineCount(file), std::nullopt) << "no trail";
+  file.trail = &trail;
+  pendingIoFault = platform::Fault::badNumber;
+  EXPECT_EQ(tokenLineCount(file), std::nullopt) << "a fault pending";
+  EXPECT_EQ(pendingIoFault, platform::Fault::badNumber);
 }
 
 TEST_F(TextFileTest, SkipLineEndsAtCrLfCrOrLf) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -18,6 +19,7 @@
 #include "numtext/runstop.h"
 #include "platform/grkit.h"
 #include "tests/plot/shared_screen.h"
+#include "tests/support/open_watch.h"
 #include "tests/support/program_run.h"
 
 // The heap refuses array requests without exceptions while this is set (in a child run).
@@ -509,5 +511,64 @@ TEST(CurveplotProgram, OptionsAnswerWithoutGraphicsOrFiles) {
     EXPECT_EQ(result.output.substr(result.output.size() - 2), "\r\n");
   }
 }
+
+// Each plot file is opened once: the warning of the short files and the line of a bad
+// number come from the program's own reading.
+struct OnceCase {
+  const char* name;
+  std::vector<std::pair<const char*, std::string>> files;  // in place of the full ones
+  int exitCode;
+  const char* errors;
+};
+void PrintTo(const OnceCase& c, std::ostream* os) { *os << c.name; }
+
+class CurveplotReadsOnce : public ::testing::TestWithParam<OnceCase> {};
+
+TEST_P(CurveplotReadsOnce, WarningsAndStopsFromTheOneReading) {
+  const OnceCase& c = GetParam();
+  testsupport::ScratchDir dir;
+  const char* names[] = {"D.txt", "D2.txt", "V1.txt", "V2.txt"};
+  std::vector<std::filesystem::path> paths;
+  for (const char* name : names) {
+    dir.write(name, plotFile(constant(10), timeOf));
+    paths.push_back(dir / name);
+  }
+  for (const auto& [name, text] : c.files) dir.write(name, text);
+  testsupport::OpenWatch watch(paths);
+  testsupport::RunOptions options;
+  options.arguments = {"--png", "plot.png"};
+  const testsupport::RunResult result =
+      testsupport::runProgram(testsupport::programPath("curveplot"), dir.path(), options);
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+  EXPECT_EQ(result.errors, c.errors);
+  if (watch.available()) {
+    EXPECT_EQ(watch.opens(), (std::vector<int>{1, 1, 1, 1}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlotFiles, CurveplotReadsOnce,
+    ::testing::Values(
+        OnceCase{"Full", {}, 0, ""},
+        OnceCase{"MoreThan100Lines", {{"D2.txt", plotFile(constant(10, 150), timeOf)}}, 0, ""},
+        OnceCase{"Short",
+                 {{"D.txt", plotFile(constant(10, 50), timeOf)},
+                  {"V2.txt", plotFile(constant(10, 3), timeOf)}},
+                 0,
+                 "curveplot: D.txt holds 50, V2.txt holds 3 of the 100 points a plot file "
+                 "gives: the missing ones read as 0, and V2.txt's missing times label the grid "
+                 "0.00\n"},
+        OnceCase{"CtrlZ",
+                 {{"D2.txt", plotFile(constant(10, 20), timeOf) + "\x1a" +
+                                 plotFile(constant(10, 90), timeOf)}},
+                 0,
+                 "curveplot: D2.txt holds 20 of the 100 points a plot file gives: the missing "
+                 "ones read as 0\n"},
+        // The time alone on line 3: the value of point 3 is the time on line 4.
+        OnceCase{"BadTokenAfterATimeAlone",
+                 {{"V1.txt", plotFile(constant(10, 2), timeOf) + "0.25\r\n0.30 12\r\n"}},
+                 106,
+                 "curveplot: V1.txt line 4: the value of point 3 is '0.30', not a whole number\n"}),
+    [](const ::testing::TestParamInfo<OnceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,7 +9,7 @@ at the size of a phone (390 x 844) and of a laptop (1366 x 768):
   inserted text, and the report is the native one; Ctrl-C in the dialogue ends the run
   with exit code 255 and "^C" on the screen; Tab leaves a panel that waits;
 - Stop ends every kind of run as the break does (255, the output so far kept), and the
-  page's own timer fires while three simulations are still computing;
+  page answers while three simulations are still computing;
 - curveplot draws on its canvas exactly the native offscreen rendering, and Enter ends it;
 - "Use this result" carries vibheun05's result through vibextract to curveplot, whose canvas
   is then the native rendering of the native vibextract's files (a plot that waited is
@@ -449,26 +449,29 @@ class PageCases:
 
     def test_the_page_answers_while_three_simulations_compute(self):
         # The programs run in workers, so the page's own thread stays free while they
-        # compute: its 10 ms timer fires while all three simulations are still running at
-        # n = 32767 (a run on the page's thread would end before the timer's first turn).
-        # Each turn notes whether the three were still running; no time is measured here
-        # (bench/web_bench.py measures how long the timer is held up).
+        # compute: a message the page sends itself just after the three simulations start
+        # at n = 32767 is answered while all three are still running (a run on the page's
+        # thread would have ended before the answer). It asks again until it is answered so
+        # or the runs have ended; no time is measured here (bench/web_bench.py measures how
+        # long the page's timer is held up).
         programs = ["vibheun2", "vibheun05", "vibeuler1"]
         for program in programs:
             self.set_file(program, "dan.txt", (LONG_DAN + "\r\n").encode())
             self.js("arguments[0].removeAttribute('data-code')", self.by_id(f"{program}-exit"))
         self.js("""
             const exits = arguments[0].map((p) => document.getElementById(p + '-exit'));
-            window.turnsWhileRunning = 0;
-            window.ticker = setInterval(() => {
-              if (exits.every((e) => !e.hasAttribute('data-code'))) ++window.turnsWhileRunning;
-            }, 10);
-            for (const p of arguments[0]) document.getElementById(p + '-run').click();""",
-                programs)
+            const running = exits.map((e) => () => !e.hasAttribute('data-code'));
+            window.answersWhileRunning = 0;
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => {
+              if (running.every((r) => r())) ++window.answersWhileRunning;
+              else if (running.some((r) => r())) channel.port2.postMessage('again');
+            };
+            for (const p of arguments[0]) document.getElementById(p + '-run').click();
+            channel.port2.postMessage('first');""", programs)
         for program in programs:
             self.assertEqual(self.wait_for_exit(program), 0)
-        turns = self.js("clearInterval(window.ticker); return window.turnsWhileRunning")
-        self.assertGreater(turns, 0)
+        self.assertEqual(self.js("return window.answersWhileRunning"), 1)
 
     def test_text_from_input_events_answers_the_dialogue(self):
         # Text that comes with no key name: pasted (both answers at once), inserted, or

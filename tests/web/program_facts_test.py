@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What the page shows of the programs (the build's programs.json and programfacts' JSON,
-which the page's script is made from) held against what the native programs do: each
-simulation's step rule, damping factor and result file; vibcompare's rules and default
+which the page's script is made from) held against what the native programs do: the
+simulations' input, each simulation's step rule, damping factor and result file; vibcompare's rules and default
 runs; vibmodes' default damping factors; the files vibextract writes and curveplot reads.
 
 Usage: program_facts_test.py PROGRAMFACTS PROGRAMS_JSON NAME=PROGRAM...
@@ -49,6 +49,8 @@ class ProgramFacts(unittest.TestCase):
         with open(PROGRAMS_JSON, encoding="utf-8") as f:
             cls.programs = json.load(f)
         cls.titles = {rule["name"]: rule["title"] for rule in cls.facts["stepRules"]}
+        # The input of the simulations, and of vibcompare and vibmodes when none is named.
+        cls.dan = {cls.facts["simulations"]["input"]: DAN}
 
     def test_every_program_of_the_list_has_a_record(self):
         self.assertEqual([p["name"] for p in self.programs], list(PATHS))
@@ -62,15 +64,15 @@ class ProgramFacts(unittest.TestCase):
                 help_lines = run(record["name"], folder, "--help").stdout.decode().splitlines()
                 self.assertIn(f"{self.titles[settings['STEP_RULE']]} step, damping factor "
                               f"{settings['DAMPING']}.", help_lines[2])
-                put(folder, {"dan.txt": DAN})
+                put(folder, self.dan)
                 self.assertEqual(run(record["name"], folder).returncode, 0)
                 self.assertEqual(sorted(os.listdir(folder)),
-                                 sorted(["dan.txt", settings["RESULT_FILE"]]))
+                                 sorted([*self.dan, settings["RESULT_FILE"]]))
 
     def test_vibcompare_takes_every_rule_and_its_default_runs_are_the_page_s(self):
         names = [rule["name"] for rule in self.facts["stepRules"]]
         with tempfile.TemporaryDirectory() as folder:
-            put(folder, {"dan.txt": DAN})
+            put(folder, self.dan)
             help_lines = run("vibcompare", folder, "--help").stdout.decode().splitlines()
             self.assertIn("Rules: " + " ".join(names) + ".", help_lines)
             every_rule = [a for name in names for a in ("--run", f"{name}:1")]
@@ -82,7 +84,7 @@ class ProgramFacts(unittest.TestCase):
 
     def test_vibmodes_default_damping_factors_are_the_page_s(self):
         with tempfile.TemporaryDirectory() as folder:
-            put(folder, {"dan.txt": DAN})
+            put(folder, self.dan)
             default = run("vibmodes", folder)
             given = run("vibmodes", folder, "--damping", self.facts["vibmodes"]["defaultDampings"])
             self.assertEqual(default.returncode, 0)
@@ -94,10 +96,10 @@ class ProgramFacts(unittest.TestCase):
         result = next(p["settings"]["RESULT_FILE"] for p in self.programs
                       if p["name"] == "vibheun2")
         with tempfile.TemporaryDirectory() as folder:
-            put(folder, {"dan.txt": DAN})
+            put(folder, self.dan)
             run("vibheun2", folder)
             self.assertEqual(run("vibextract", folder, result).returncode, 0)
-            self.assertEqual(sorted(os.listdir(folder)), sorted(["dan.txt", result, *outputs]))
+            self.assertEqual(sorted(os.listdir(folder)), sorted([*self.dan, result, *outputs]))
             plot_files = {name: read(folder, name) for name in inputs}
         with tempfile.TemporaryDirectory() as folder:
             put(folder, plot_files)

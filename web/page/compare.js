@@ -2,7 +2,7 @@
 // figure, both read from the CSV files it writes (in the figures' worker), and, when
 // asked, its runs again on the live study's numbers.
 import { element } from './dom.js';
-import { COMPARE_CSV, ERRORS_CSV, ENERGY_CSV, DEFAULT_RUNS, STEP_RULES } from './programs.js';
+import { COMPARE_CSV, ERRORS_CSV, ENERGY_CSV, DEFAULT_RUNS, STEP_RULES, DAN_FILE } from './programs.js';
 import { runSection, replaceInput, fieldChanged } from './sections.js';
 import { liveLine, onLiveChange } from './live.js';
 import { editableToFile } from './text.js';
@@ -26,7 +26,7 @@ export function buildCompare(s) {
   s.runs = element('input', { type: 'text', id: `${id}-runs`, value: DEFAULT_RUNS, spellcheck: 'false',
     autocapitalize: 'off', 'aria-label': `Runs of ${id} (rule:factor, each given as --run)` });
   s.steps = element('input', { type: 'text', id: `${id}-steps`, value: '', spellcheck: 'false',
-    autocapitalize: 'off', placeholder: 'the n of dan.txt', 'aria-label': `Step counts of ${id} (--steps)` });
+    autocapitalize: 'off', placeholder: `the n of ${DAN_FILE}`, 'aria-label': `Step counts of ${id} (--steps)` });
   s.target = element('input', { type: 'text', id: `${id}-target`, value: '', spellcheck: 'false',
     autocapitalize: 'off', inputmode: 'decimal', placeholder: 'none',
     'aria-label': `Target error of ${id} in percent (--target)` });
@@ -67,7 +67,7 @@ export function buildCompare(s) {
     if (target) args.push('--target', target);
     if (s.pulse.checked) args.push('--pulse', 'steps');
     if (s.energy.checked) args.push('--energy', ENERGY_CSV);
-    return [...args, '--csv', COMPARE_CSV, '--errors', ERRORS_CSV, 'dan.txt'];
+    return [...args, '--csv', COMPARE_CSV, '--errors', ERRORS_CSV, DAN_FILE];
   };
   s.errorTable = element('table', { id: `${id}-errors`, class: 'numbers' });
   s.figure = buildFigure(id, 'y1 of every run and of the exact motion; the error of y1 against t; the largest error against n');
@@ -95,7 +95,7 @@ function followLive(s) {
   followTimer = setTimeout(() => {
     if (!s.live.checked) return;
     if (s.running || !s.runner) { s.followAgain = true; return; }
-    replaceInput(s, 'dan.txt', editableToFile(liveLine() + '\n'), 'the live study\'s numbers');
+    replaceInput(s, DAN_FILE, editableToFile(liveLine() + '\n'), 'the live study\'s numbers');
     runSection(s.program.name, { noFocus: true });
   }, kFollowMs);
 }

@@ -3,7 +3,7 @@
 // values of the ticks; a run that stops says why, in the stop's own words. "Use these
 // numbers" puts them into dan.txt of the simulations (and of the comparison).
 import { element } from './dom.js';
-import { SIMULATIONS } from './programs.js';
+import { SIMULATIONS, DAN_FILE } from './programs.js';
 import { sections, replaceInput } from './sections.js';
 import { editableToFile, textOf } from './text.js';
 import { parsed } from './parsing.js';
@@ -74,7 +74,7 @@ export async function liveRun() {
   const sim = SIMULATIONS.find((x) => x.name === program);
   performance.mark('live-run-start');
   let screen = '', words = '';
-  const result = await live.runner.run(program, { 'dan.txt': editableToFile(liveLine() + '\n') }, [], {
+  const result = await live.runner.run(program, { [DAN_FILE]: editableToFile(liveLine() + '\n') }, [], {
     screen: (bytes) => { screen += textOf(bytes); },
     error: (bytes) => { words += textOf(bytes); },
   });
@@ -92,9 +92,9 @@ function useLiveNumbers() {
   const line = liveLine();
   const targets = [...SIMULATIONS.map((sim) => sim.name), ...(sections.vibcompare ? ['vibcompare'] : [])];
   for (const name of targets) {
-    replaceInput(sections[name], 'dan.txt', editableToFile(line + '\n'), 'the live study\'s numbers');
+    replaceInput(sections[name], DAN_FILE, editableToFile(line + '\n'), 'the live study\'s numbers');
   }
-  document.getElementById('live-used').textContent = `dan.txt of ${targets.join(', ')} replaced by: ${line}`;
+  document.getElementById('live-used').textContent = `${DAN_FILE} of ${targets.join(', ')} replaced by: ${line}`;
   for (const listener of live.listeners) listener();
 }
 

@@ -1,7 +1,7 @@
 // The modes of the model (vibmodes): its options as fields, its report on the screen and
 // its frequency response drawn from the CSV it writes (in the figures' worker).
 import { element } from './dom.js';
-import { MODES_CSV, MODES_DAMPINGS } from './programs.js';
+import { MODES_CSV, MODES_DAMPINGS, DAN_FILE } from './programs.js';
 import { fieldChanged } from './sections.js';
 import { parsed } from './parsing.js';
 import { buildFigure, show, clear } from './figures.js';
@@ -32,7 +32,7 @@ export function buildModes(s) {
       const value = controls[o.name].value.trim();
       if (value) args.push(o.option, value);
     }
-    return [...args, '--frf', MODES_CSV, 'dan.txt'];
+    return [...args, '--frf', MODES_CSV, DAN_FILE];
   };
   s.figure = buildFigure(id, 'The amplitude of y1 and y2 against the frequency of the force, for each damping factor');
   s.section.append(element('div', { class: 'study' }, s.figure.box));

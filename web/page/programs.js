@@ -5,6 +5,8 @@
 // rules, the study programs' defaults) comes from the build too (CODE_FACTS).
 import { BUILT_PROGRAMS, CODE_FACTS } from './build.js';
 
+// The simulations' input (the study programs are given the same name).
+export const DAN_FILE = CODE_FACTS.simulations.input;
 // The step rules of the table of steppers, by name: { name, title }.
 export const STEP_RULES = CODE_FACTS.stepRules;
 const stepTitle = (name) => STEP_RULES.find((rule) => rule.name === name).title;
@@ -28,7 +30,7 @@ export const MODES_DAMPINGS = CODE_FACTS.vibmodes.defaultDampings;
 function pageProgram(record) {
   const { name, kind, settings } = record;
   if (settings.RESULT_FILE && settings.STEP_RULE && settings.DAMPING) {
-    return { name, role: 0, inputs: ['dan.txt'], outputs: [settings.RESULT_FILE], columns: 80,
+    return { name, role: 0, inputs: [DAN_FILE], outputs: [settings.RESULT_FILE], columns: 80,
       useResult: settings.RESULT_FILE,
       what: `simulation, ${stepTitle(settings.STEP_RULE)} step, damping factor ${settings.DAMPING}` };
   }
@@ -45,11 +47,11 @@ function pageProgram(record) {
       dialogue: true, what: 'least-squares polynomial fit, console dialogue' };
   }
   if (name === 'vibcompare') {
-    return { name, role: 4, inputs: ['dan.txt'], outputs: [COMPARE_CSV, ERRORS_CSV], compare: true,
+    return { name, role: 4, inputs: [DAN_FILE], outputs: [COMPARE_CSV, ERRORS_CSV], compare: true,
       columns: Infinity, what: 'the step rules and damping factors beside the exact motion' };
   }
   if (name === 'vibmodes') {
-    return { name, role: 5, inputs: ['dan.txt'], outputs: [MODES_CSV], modes: true, columns: Infinity,
+    return { name, role: 5, inputs: [DAN_FILE], outputs: [MODES_CSV], modes: true, columns: Infinity,
       what: 'the modes, their damping, each rule\'s stability limit and the frequency response' };
   }
   return null;  // a program the page has no section for

@@ -3,7 +3,7 @@
 // the last visit, then those of a link; the page is ready when vibextract's input is
 // filled too. The page's marks "programs loaded", "first result" (the live study's first
 // curves) and "ready" tell how long that took.
-import { PROGRAMS, SIMULATIONS, HELPERS, FIRST_RESULT } from './programs.js';
+import { PROGRAMS, SIMULATIONS, HELPERS, FIRST_RESULT, DAN_FILE } from './programs.js';
 import { loadPrograms, ProgramRunner, quietIo } from './runner.js';
 import { sections, buildSection, resetSection, applyFields } from './sections.js';
 import { buildLive, liveRun } from './live.js';
@@ -18,8 +18,8 @@ async function fillExtractInput() {
   const [name] = Object.keys(sections.vibextract.inputs);
   const area = sections.vibextract.inputs[name];
   if (area.value !== '') return;
-  const dan = bytesOf(sections.vibheun2.inputs['dan.txt']);
-  const result = await sections.vibheun2.runner.run('vibheun2', { 'dan.txt': dan }, [], quietIo());
+  const dan = bytesOf(sections.vibheun2.inputs[DAN_FILE]);
+  const result = await sections.vibheun2.runner.run('vibheun2', { [DAN_FILE]: dan }, [], quietIo());
   if (result.files[FIRST_RESULT] && area.value === '') putBytes(area, result.files[FIRST_RESULT]);
 }
 
@@ -69,7 +69,7 @@ async function start() {
       if (s.program.compare) buildCompare(s);
       if (s.program.modes) buildModes(s);
       if (s.program.dialogue && fitRunner) buildFitQuality(s, fitRunner);
-      if (s.program.useResult) s.expectedRows = () => rowsOfDan(bytesOf(s.inputs['dan.txt']));
+      if (s.program.useResult) s.expectedRows = () => rowsOfDan(bytesOf(s.inputs[DAN_FILE]));
     }
     buildLive(new ProgramRunner(SIMULATIONS.map((sim) => sim.name)));
     restoreKept();
