@@ -464,6 +464,11 @@ void writeOutCompleted() {
 
 void startRun() {
   platform::startConsole();
+  // The console channels are made before the exit hook can reach them: a stop signal
+  // that came while the first write was still making the screen's channel would enter
+  // its making again from the handler, and the process would end by SIGABRT instead.
+  keyboard();
+  screen();
   platform::setExitHook(writeOutCompleted);
   stopWhenMemoryRunsOut();
 }
